@@ -1,0 +1,44 @@
+#include "drivetable.h"
+#include "form1.h"
+#include "qtplatform.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The window can only stay on top and keep its outline on X11, so a Wayland session runs it
+// through XWayland.
+void preferX11()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fputs("tarnwick needs a graphical display, and none is set (DISPLAY is empty).\n"
+                   "Start it from a desktop session, or under a virtual display: xvfb-run -a tarnwick\n",
+                   stderr);
+        return 1;
+    }
+    preferX11();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    QtPlatform platform(DriveTable::fromEnvironment());
+    Form1 form(platform);
+    form.load();
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "gametypes.h"
+#include "mapwindow.h"
+
+class Platform;
+
+// The map folder and the game-type filters: which folder and pattern the views get, and the
+// count text that goes with them.
+class MapFolder
+{
+public:
+    MapFolder(Platform &platform, MapWindow window);
+
+    // Narrows the file view to one game type and shows how many maps it lists.
+    void applyGameType(const GameType &type);
+    // Asks for a new map folder and points both views at it.
+    void changeMapFolder();
+
+private:
+    void tellFolderRefused(const QString &typed);
+
+    Platform &m_platform;
+    MapWindow m_window;
+};

@@ -1,0 +1,62 @@
+#include "maplauncher.h"
+
+#include "platform.h"
+#include "platformerror.h"
+
+namespace {
+
+const QString noSelectionText = QStringLiteral("You must select a map to play from the list on the form!");
+const QString noSelectionTitle = QStringLiteral("No Map Selected!");
+const QString launchFailedTitle = QStringLiteral("Cannot Start Level");
+
+} // namespace
+
+const QString MapLauncher::webSiteHost = QStringLiteral("www.brackenfold.example");
+
+MapLauncher::MapLauncher(Platform &platform, MapWindow window)
+    : m_platform(platform)
+    , m_window(window)
+{
+}
+
+QString MapLauncher::mapCommand(const QString &fileName)
+{
+    return QStringLiteral("start.exe unreal://") + fileName;
+}
+
+QString MapLauncher::webCommand()
+{
+    return QStringLiteral("start.exe http://") + webSiteHost + QStringLiteral("/brackenfold");
+}
+
+void MapLauncher::launchSelectedMap(EntryPoint entry)
+{
+    if (m_window.File1.selectedName().isEmpty()) {
+        if (entry != EntryPoint::DoubleClick)
+            tellUser(noSelectionText, noSelectionTitle);
+        return;
+    }
+    const QString command = mapCommand(m_window.File1.selectedName());
+    try {
+        m_platform.runCommand(command, WindowMode::ShowMinimized);
+    } catch (const PlatformError &) {
+        tellUser(QStringLiteral("The level could not be started: nothing could run \"%1\".").arg(command),
+                 launchFailedTitle);
+    }
+}
+
+void MapLauncher::openWebSite()
+{
+    try {
+        m_platform.runCommand(webCommand(), WindowMode::ShowMinimized);
+    } catch (const PlatformError &) {
+        // The link fails silently.
+    }
+}
+
+void MapLauncher::tellUser(const QString &text, const QString &title)
+{
+    m_window.Form1.hide();
+    m_platform.showMessage(text, MessageStyle::Ok, title);
+    m_window.Form1.show();
+}

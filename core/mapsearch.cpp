@@ -1,0 +1,97 @@
+#include "mapsearch.h"
+
+#include "namelist.h"
+#include "platform.h"
+#include "platformerror.h"
+#include "views.h"
+
+namespace {
+
+const QString namesWithoutExtension = QStringLiteral("*.");
+
+bool isDotEntry(const QString &name)
+{
+    return name == u"." || name == u"..";
+}
+
+} // namespace
+
+MapSearch::MapSearch(Platform &platform, ListBox &List1, Caption &Label1, Caption &Label2)
+    : m_platform(platform)
+    , m_list1(List1)
+    , m_label1(Label1)
+    , m_label2(Label2)
+{
+}
+
+void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
+{
+    if (!thispath.endsWith(u'\\'))
+        thispath += u'\\';
+
+    NameList folders;
+    try {
+        if (!firstVisit(thispath))
+            return;
+        listMatches(thispath, thispattern);
+        folders = subfolders(thispath);
+    } catch (const PlatformError &) {
+        return; // a drive or folder that cannot be read is passed over
+    }
+
+    for (int i = 1; i <= folders.count(); ++i) {
+        QString subfolder = thispath + folders.at(i);
+        DirLoop(subfolder, thispattern);
+        m_platform.pumpEvents();
+        m_label2.setText(thispath.toLower());
+    }
+}
+
+bool MapSearch::firstVisit(const QString &folder)
+{
+    const auto key = m_platform.folderKey(folder);
+    if (!key)
+        return false; // gone since its parent was listed
+    if (m_visited.contains(*key))
+        return false;
+    m_visited.insert(*key);
+    return true;
+}
+
+void MapSearch::listMatches(const QString &folder, const QString &pattern)
+{
+    for (QString name = m_platform.firstEntry(folder + pattern, Enumeration::Normal); !name.isEmpty();
+         name = m_platform.nextEntry()) {
+        m_list1.addItem((folder + name).toLower());
+        m_label1.setText(QStringLiteral("Files Found: ") + QString::number(m_list1.count()));
+    }
+}
+
+NameList MapSearch::plainNamesWithoutExtension(const QString &folder)
+{
+    NameList plain;
+    for (QString name = m_platform.firstEntry(folder + namesWithoutExtension, Enumeration::Normal);
+         !name.isEmpty(); name = m_platform.nextEntry())
+        plain.add(name);
+    return plain;
+}
+
+// The search never asks whether a name is a folder: the listing with folders returns the
+// plain names in the same order as the listing without, so walking both in step tells them
+// apart.
+NameList MapSearch::subfolders(const QString &folder)
+{
+    const NameList plain = plainNamesWithoutExtension(folder);
+    int cursor = 1;
+    NameList folders;
+    for (QString name = m_platform.firstEntry(folder + namesWithoutExtension, Enumeration::Directory);
+         !name.isEmpty(); name = m_platform.nextEntry()) {
+        if (isDotEntry(name))
+            continue;
+        if (plain.at(cursor) == name)
+            ++cursor;
+        else
+            folders.add(name);
+    }
+    return folders;
+}

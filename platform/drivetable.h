@@ -1,0 +1,37 @@
+#pragma once
+
+#include "winpath.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// Which host folder stands for each drive letter. Taken from a Wine prefix's dosdevices links
+// where the user has a prefix (Wine's own convention: c: is drive_c, z: is /); without one,
+// C: is the home folder and Z: is "/".
+class DriveTable
+{
+public:
+    static DriveTable fromEnvironment();
+    // A prefix without a dosdevices folder gives no table.
+    static std::optional<DriveTable> fromWinePrefix(const QString &prefix);
+    static DriveTable withoutPrefix(const QString &home);
+
+    void setDrive(QChar letter, const QString &hostRoot);
+
+    // The Wine prefix the table was read from; empty when there is none.
+    QString winePrefix() const { return m_prefix; }
+
+    bool hasDrive(QChar letter) const;
+    // The host folder of the drive's root, as recorded, without checking that it is there.
+    QString recordedRoot(QChar letter) const;
+    // The host folder of the drive's root. Throws PlatformError when the letter has no drive,
+    // or when its root is gone (a link whose target is missing: a drive that is not ready).
+    QString readyRoot(QChar letter) const;
+
+private:
+    static int slot(QChar letter);
+
+    std::array<QString, 26> m_roots;
+    QString m_prefix;
+};

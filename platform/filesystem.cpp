@@ -1,0 +1,191 @@
+#include "filesystem.h"
+
+#include "platformerror.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A kept listing older than this is read again even when the folder looks unchanged.
+constexpr auto cacheLifetime = std::chrono::seconds(2);
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool isFolderAt(const QByteArray &path)
+{
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+[[noreturn]] void cannotRead(const QString &what, int error)
+{
+    throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Folders whose open failure only means "no such folder here".
+bool meansMissing(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+} // namespace
+
+FileSystem::FileSystem(DriveTable drives)
+    : m_drives(std::move(drives))
+{
+}
+
+FileSystem::~FileSystem()
+{
+    forgetCache();
+}
+
+void FileSystem::forgetCache()
+{
+    if (m_cache.dir)
+        ::closedir(m_cache.dir);
+    m_cache = Cache();
+}
+
+QByteArray FileSystem::directHostPath(const WinPath &folder) const
+{
+    QString path = m_drives.recordedRoot(folder.drive);
+    for (const QString &component : folder.components) {
+        if (!path.endsWith(u'/'))
+            path += u'/';
+        path += component;
+    }
+    return QFile::encodeName(path);
+}
+
+std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder) const
+{
+    QByteArray current = QFile::encodeName(m_drives.readyRoot(folder.drive));
+    for (const QString &component : folder.components) {
+        if (!current.endsWith('/'))
+            current += '/';
+        const QByteArray exact = current + QFile::encodeName(component);
+        if (isFolderAt(exact)) {
+            current = exact;
+            continue;
+        }
+        DIR *dir = ::opendir(current.constData());
+        if (!dir)
+            return std::nullopt;
+        QList<QByteArray> candidates;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (QFile::decodeName(entry->d_name).compare(component, Qt::CaseInsensitive) == 0
+                && isFolderAt(current + entry->d_name))
+                candidates.append(QByteArray(entry->d_name));
+        }
+        ::closedir(dir);
+        if (candidates.isEmpty())
+            return std::nullopt;
+        std::sort(candidates.begin(), candidates.end());
+        current += candidates.first();
+    }
+    return current;
+}
+
+std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
+{
+    if (!m_drives.hasDrive(folder.drive))
+        m_drives.readyRoot(folder.drive); // throws: no such drive
+    const QByteArray direct = directHostPath(folder);
+    if (isFolderAt(direct))
+        return QFile::decodeName(direct);
+    if (auto resolved = resolveIgnoringCase(folder))
+        return QFile::decodeName(*resolved);
+    return std::nullopt;
+}
+
+bool FileSystem::cacheServes(const QByteArray &hostPath)
+{
+    if (!m_cache.dir || (hostPath != m_cache.requested && hostPath != m_cache.resolved))
+        return false;
+    if (std::chrono::steady_clock::now() - m_cache.readAt > cacheLifetime)
+        return false;
+    struct stat info;
+    return ::fstat(::dirfd(m_cache.dir), &info) == 0 && sameTime(info.st_mtim, m_cache.modified)
+        && sameTime(info.st_ctim, m_cache.changed);
+}
+
+const FolderListing &FileSystem::list(const WinPath &folder)
+{
+    if (!m_drives.hasDrive(folder.drive))
+        m_drives.readyRoot(folder.drive); // throws: no such drive
+
+    const QByteArray direct = directHostPath(folder);
+    if (cacheServes(direct))
+        return m_cache.listing;
+
+    QByteArray resolved = direct;
+    DIR *dir = ::opendir(direct.constData());
+    if (!dir) {
+        const int error = errno;
+        if (!meansMissing(error))
+            cannotRead(folder.text(folder.drive), error);
+        auto found = resolveIgnoringCase(folder); // also throws for a drive that is not ready
+        if (!found)
+            return m_missing;
+        resolved = *found;
+        dir = ::opendir(resolved.constData());
+        if (!dir) {
+            const int again = errno;
+            if (meansMissing(again))
+                return m_missing; // vanished while we looked
+            cannotRead(folder.text(folder.drive), again);
+        }
+    }
+    readInto(dir, direct, resolved);
+    return m_cache.listing;
+}
+
+void FileSystem::readInto(DIR *dir, const QByteArray &requested, const QByteArray &resolved)
+{
+    forgetCache();
+    m_cache.dir = dir;
+    m_cache.requested = requested;
+    m_cache.resolved = resolved;
+    m_cache.readAt = std::chrono::steady_clock::now();
+
+    const int fd = ::dirfd(dir);
+    struct stat info;
+    if (::fstat(fd, &info) == 0) {
+        m_cache.modified = info.st_mtim;
+        m_cache.changed = info.st_ctim;
+        m_cache.listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
+    }
+    m_cache.listing.exists = true;
+
+    auto &entries = m_cache.listing.entries;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat target;
+            if (::fstatat(fd, entry->d_name, &target, 0) != 0)
+                continue; // a dangling link is neither a file nor a folder
+            isFolder = S_ISDIR(target.st_mode);
+        }
+        entries.push_back(FolderEntry{QFile::decodeName(entry->d_name), isFolder});
+    }
+    if (errno != 0) {
+        const int error = errno;
+        const QString path = QFile::decodeName(resolved);
+        forgetCache();
+        cannotRead(path, error);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "drivetable.h"
+#include "folderkey.h"
+#include "winpath.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <dirent.h>
+
+struct FolderEntry
+{
+    QString name;
+    bool isFolder = false; // a link to a folder counts as a folder
+};
+
+struct FolderListing
+{
+    bool exists = false;
+    FolderKey key;
+    std::vector<FolderEntry> entries; // in the file system's own order, "." and ".." included
+};
+
+// Where folder listings come from: the host's file system, or a made-up tree in tests.
+class FolderSource
+{
+public:
+    virtual ~FolderSource() = default;
+    // A folder that does not exist gives a listing with exists false. Throws PlatformError
+    // for a missing or not-ready drive and for a folder that cannot be read.
+    virtual const FolderListing &list(const WinPath &folder) = 0;
+};
+
+// Reads folders named by Windows paths. Each component matches its real name exactly if it
+// can, else ignoring letter case. The last folder read is kept open for a moment: the search
+// lists every folder three times, and those listings then cost one read of the folder.
+class FileSystem : public FolderSource
+{
+public:
+    explicit FileSystem(DriveTable drives);
+    ~FileSystem();
+    FileSystem(const FileSystem &) = delete;
+    FileSystem &operator=(const FileSystem &) = delete;
+
+    const DriveTable &drives() const { return m_drives; }
+
+    const FolderListing &list(const WinPath &folder) override;
+
+    // The host path of a folder, or nothing when it does not exist. Throws PlatformError for
+    // a missing or not-ready drive.
+    std::optional<QString> hostFolder(const WinPath &folder) const;
+
+private:
+    struct Cache
+    {
+        QByteArray requested;
+        QByteArray resolved;
+        DIR *dir = nullptr;
+        std::chrono::steady_clock::time_point readAt;
+        struct timespec modified {};
+        struct timespec changed {};
+        FolderListing listing;
+    };
+
+    QByteArray directHostPath(const WinPath &folder) const;
+    std::optional<QByteArray> resolveIgnoringCase(const WinPath &folder) const;
+    bool cacheServes(const QByteArray &hostPath);
+    void readInto(DIR *dir, const QByteArray &requested, const QByteArray &resolved);
+    void forgetCache();
+
+    DriveTable m_drives;
+    Cache m_cache;
+    FolderListing m_missing;
+};

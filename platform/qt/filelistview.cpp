@@ -1,0 +1,59 @@
+#include "filelistview.h"
+
+#include "filesystem.h"
+#include "platformerror.h"
+#include "wildcard.h"
+#include "winpath.h"
+
+#include <QStringListModel>
+
+FileListView::FileListView(FileSystem &fileSystem, QWidget *parent)
+    : QListView(parent)
+    , m_fileSystem(fileSystem)
+    , m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(this, &QListView::doubleClicked, this, &FileListView::fileDoubleClicked);
+}
+
+void FileListView::setPath(const QString &path)
+{
+    m_path = path;
+    refill();
+}
+
+void FileListView::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    refill();
+}
+
+void FileListView::refill()
+{
+    QStringList names;
+    try {
+        for (const FolderEntry &entry : m_fileSystem.list(parseWinPath(m_path)).entries) {
+            if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcardMatch(m_pattern, entry.name))
+                names.append(entry.name);
+        }
+    } catch (const PlatformError &) {
+        names.clear(); // a folder that cannot be listed shows as empty
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_model->setStringList(names);
+}
+
+int FileListView::count() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListView::selectedName() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
+}

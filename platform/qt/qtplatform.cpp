@@ -1,0 +1,134 @@
+#include "qtplatform.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Message texts break lines with a lone carriage return.
+QString displayText(QString prompt)
+{
+    return prompt.replace(u'\r', u'\n');
+}
+
+struct BoxButtons
+{
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton escapeButton;
+};
+
+BoxButtons buttonsFor(int style)
+{
+    switch (style) {
+    case MessageStyle::YesNo:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No};
+    case MessageStyle::YesNoDefaultNo:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No};
+    default:
+        return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+    }
+}
+
+int answerFor(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        return MessageAnswer::Ok;
+    }
+}
+
+// The main window stays on top; a box must not open behind it.
+constexpr Qt::WindowFlags boxFlags = Qt::Dialog | Qt::WindowStaysOnTopHint;
+
+} // namespace
+
+QtPlatform::QtPlatform(DriveTable drives)
+    : m_fileSystem(drives)
+    , m_enumerator(m_fileSystem)
+    , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
+{
+}
+
+QString QtPlatform::firstEntry(const QString &pattern, int attributes)
+{
+    return m_enumerator.firstEntry(pattern, attributes);
+}
+
+QString QtPlatform::nextEntry()
+{
+    return m_enumerator.nextEntry();
+}
+
+std::optional<FolderKey> QtPlatform::folderKey(const QString &folder)
+{
+    return m_enumerator.folderKey(folder);
+}
+
+int QtPlatform::showMessage(const QString &prompt, int style, const QString &title)
+{
+    const BoxButtons kind = buttonsFor(style);
+    QMessageBox box(QMessageBox::NoIcon, title, displayText(prompt), kind.buttons, nullptr, boxFlags);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(kind.defaultButton);
+    box.setEscapeButton(kind.escapeButton);
+    box.exec();
+    return answerFor(box.standardButton(box.clickedButton()));
+}
+
+QString QtPlatform::askText(const QString &prompt, const QString &title)
+{
+    QInputDialog dialog(nullptr, boxFlags);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(displayText(prompt));
+    dialog.setTextValue(QString());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void QtPlatform::runCommand(const QString &commandLine, int windowMode)
+{
+    m_launcher.runCommand(commandLine, windowMode);
+}
+
+void QtPlatform::pumpEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+ScreenMetrics QtPlatform::screen() const
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    const double twipsPerPixel = Twips::perInch / primary->logicalDotsPerInch();
+    return {primary->size().width() * twipsPerPixel, primary->size().height() * twipsPerPixel,
+            twipsPerPixel, twipsPerPixel};
+}
+
+void QtPlatform::setPointer(int pointer)
+{
+    const bool hourglass = pointer == Pointer::Hourglass;
+    if (hourglass == m_hourglass)
+        return;
+    m_hourglass = hourglass;
+    if (hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtPlatform::endProgram()
+{
+    std::fflush(nullptr);
+    ::_exit(0);
+}

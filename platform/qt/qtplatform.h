@@ -1,0 +1,35 @@
+#pragma once
+
+#include "directoryenumerator.h"
+#include "filesystem.h"
+#include "launcher.h"
+#include "platform.h"
+
+#include "twips.h"
+
+// The platform services on Qt and Linux.
+class QtPlatform : public Platform
+{
+public:
+    explicit QtPlatform(DriveTable drives);
+
+    FileSystem &fileSystem() { return m_fileSystem; }
+
+    QString firstEntry(const QString &pattern, int attributes) override;
+    QString nextEntry() override;
+    std::optional<FolderKey> folderKey(const QString &folder) override;
+
+    int showMessage(const QString &prompt, int style, const QString &title) override;
+    QString askText(const QString &prompt, const QString &title) override;
+    void runCommand(const QString &commandLine, int windowMode) override;
+    void pumpEvents() override;
+    ScreenMetrics screen() const override;
+    void setPointer(int pointer) override;
+    [[noreturn]] void endProgram() override;
+
+private:
+    FileSystem m_fileSystem;
+    DirectoryEnumerator m_enumerator;
+    Launcher m_launcher;
+    bool m_hourglass = false;
+};

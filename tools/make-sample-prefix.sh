@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes a small Wine-style prefix with a sample game installation: dosdevices/c: leads to a
+# drive holding Unreal/System/Unreal.exe (an empty placeholder) and Unreal/Maps with a dozen
+# generated map files of every game type. Usage: make-sample-prefix.sh FOLDER
+set -euo pipefail
+prefix="${1:?usage: $0 FOLDER}"
+rm -rf "$prefix"
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c/Unreal/System" "$prefix/drive_c/Unreal/Maps"
+ln -s ../drive_c "$prefix/dosdevices/c:"
+ln -s / "$prefix/dosdevices/z:"
+: > "$prefix/drive_c/Unreal/System/Unreal.exe"
+
+maps=(DM-Ashfall.unr DM-Brackwater.unr dm-cinderyard.unr Dm-Hollowmere.unr
+      DK-Gloomwell.unr dk-nightvault.unr
+      REAL-Sunspire.unr Real-Tidehold.unr real-frostgate.unr
+      Briarkeep.unr EASTGATE.UNR Lantern-Run.unr)
+for map in "${maps[@]}"; do
+    # A recognisable little file, made here: the name and a generated body.
+    { printf 'TARNWICK-SAMPLE-MAP\n%s\n' "$map"; head -c 512 /dev/zero | tr '\0' '.'; } \
+        > "$prefix/drive_c/Unreal/Maps/$map"
+done
+echo "sample installation in $prefix: ${#maps[@]} maps in C:\\Unreal\\Maps"

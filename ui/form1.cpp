@@ -1,0 +1,374 @@
+#include "form1.h"
+
+#include "captionlabel.h"
+#include "controltable.h"
+#include "filelistview.h"
+#include "folderlistview.h"
+#include "formshaper.h"
+#include "gametypes.h"
+#include "listboxwidget.h"
+#include "placement.h"
+#include "qtplatform.h"
+#include "twips.h"
+#include "x11windowstate.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QColor colourOf(quint32 value, const QPalette &palette)
+{
+    switch (value) {
+    case Colour::ActiveTitleBar:
+        return palette.color(QPalette::Highlight);
+    case Colour::WindowText:
+        return palette.color(QPalette::WindowText);
+    default:
+        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    }
+}
+
+QRect pixelRect(const ControlSpec &spec)
+{
+    return {Twips::toPixels(spec.left), Twips::toPixels(spec.top), Twips::toPixels(spec.width),
+            Twips::toPixels(spec.height)};
+}
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(FormGeometry::fontPoints);
+    return font;
+}
+
+const char *artworkFile(Artwork art)
+{
+    switch (art) {
+    case Artwork::NormalBullet:
+        return ":/artwork/bullet-normal.jpg";
+    case Artwork::HoverBullet:
+        return ":/artwork/bullet-hover.jpg";
+    case Artwork::SelectedBullet:
+        return ":/artwork/bullet-selected.jpg";
+    case Artwork::None:
+        break;
+    }
+    return "";
+}
+
+bool isMouseEvent(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+}
+
+} // namespace
+
+Form1::Form1(QtPlatform &platform)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_platform(platform)
+    , m_background(QStringLiteral(":/artwork/background.jpg"))
+    , m_indicators([this](const QString & picture, int left) { setControlLeft(picture, left); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(FormGeometry::title));
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/tarnwick.ico")));
+    setFixedSize(Twips::toPixels(FormGeometry::width), Twips::toPixels(FormGeometry::height));
+    setFont(windowFont());
+    setMouseTracking(true);
+    move(0, 0);
+
+    for (Artwork art : {Artwork::NormalBullet, Artwork::HoverBullet, Artwork::SelectedBullet})
+        m_bullets.insert(int(art), QPixmap(QString::fromLatin1(artworkFile(art))));
+    createControls();
+    setTabOrder();
+
+    const MapWindow window = mapWindow();
+    m_startUp = std::make_unique<StartUp>(platform, window);
+    m_mapFolder = std::make_unique<MapFolder>(platform, window);
+    m_launcher = std::make_unique<MapLauncher>(platform, window);
+    m_dialogs = std::make_unique<Dialogs>(platform, *this);
+    new WindowDragger(*this);
+    connectHandlers();
+}
+
+Form1::~Form1() = default;
+
+// Labels lie on the window's surface beneath every windowed control; windowed controls stack
+// in table order, the first listed on top, so they are made from the bottom of the table up.
+void Form1::createControls()
+{
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.kind == ControlKind::Label)
+            m_controls.insert(QString::fromLatin1(spec.name), createLabel(spec));
+    }
+    for (auto spec = controlTable.rbegin(); spec != controlTable.rend(); ++spec) {
+        if (spec->kind == ControlKind::Label || spec->kind == ControlKind::Shape)
+            continue;
+        m_controls.insert(QString::fromLatin1(spec->name), createControl(*spec));
+    }
+}
+
+QWidget *Form1::createLabel(const ControlSpec &spec)
+{
+    auto *label = new CaptionLabel(QString::fromUtf8(spec.text), this);
+    label->setObjectName(QString::fromLatin1(spec.name));
+    label->setGeometry(pixelRect(spec));
+    label->setAlignment(spec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    if (spec.fontPoints > 0) {
+        QFont font = windowFont();
+        font.setPointSizeF(spec.fontPoints);
+        label->setFont(font);
+    }
+    if (spec.back != Colour::Default) {
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, colourOf(spec.back, palette));
+        label->setPalette(palette);
+    }
+    // A mouse event over a label belongs to the label, never to the window behind it.
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    if (spec.name == QLatin1String("Label1"))
+        m_label1 = label;
+    else if (spec.name == QLatin1String("Label2"))
+        m_label2 = label;
+    else if (spec.name == QLatin1String("Label3"))
+        m_label3 = label;
+    else {
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+    }
+    return label;
+}
+
+QWidget *Form1::createControl(const ControlSpec &spec)
+{
+    QWidget *widget = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Picture: {
+        auto *picture = new QLabel(this);
+        picture->setPixmap(m_bullets.value(int(spec.picture)));
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = picture;
+        break;
+    }
+    case ControlKind::ListBox:
+        widget = m_list1 = new ListBoxWidget(this);
+        break;
+    case ControlKind::FormShaper:
+        widget = m_formShaper1 = new FormShaper(this);
+        break;
+    case ControlKind::CommandButton:
+        widget = new QPushButton(QString::fromUtf8(spec.text), this);
+        break;
+    case ControlKind::FileList:
+        widget = m_file1 = new FileListView(m_platform.fileSystem(), this);
+        break;
+    case ControlKind::FolderList:
+        widget = m_dir1 = new FolderListView(m_platform.fileSystem(), this);
+        break;
+    case ControlKind::OptionButton: {
+        auto *option = new QRadioButton(QString::fromUtf8(spec.text), this);
+        option->setChecked(spec.name == QLatin1String("Option5"));
+        option->setMouseTracking(true);
+        option->installEventFilter(this);
+        widget = option;
+        break;
+    }
+    case ControlKind::Label:
+    case ControlKind::Shape:
+        return nullptr;
+    }
+
+    widget->setObjectName(QString::fromLatin1(spec.name));
+    widget->setGeometry(pixelRect(spec));
+    widget->setToolTip(QString::fromUtf8(spec.toolTip));
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+    QPalette palette = widget->palette();
+    if (spec.back != Colour::Default) {
+        const QColor back = colourOf(spec.back, palette);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, back);
+        widget->setAutoFillBackground(true);
+    }
+    if (spec.fore != Colour::Default) {
+        palette.setColor(QPalette::Text, colourOf(spec.fore, palette));
+        palette.setColor(QPalette::WindowText, colourOf(spec.fore, palette));
+    }
+    widget->setPalette(palette);
+    if (spec.tab < 0 || spec.kind == ControlKind::Picture)
+        widget->setFocusPolicy(Qt::NoFocus);
+    return widget;
+}
+
+void Form1::setTabOrder()
+{
+    QList<const ControlSpec *> ordered;
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.tab >= 0)
+            ordered.append(&spec);
+    }
+    std::sort(ordered.begin(), ordered.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
+    QWidget *previous = nullptr;
+    for (const ControlSpec *spec : ordered) {
+        QWidget *current = control(QString::fromLatin1(spec->name));
+        if (current->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, current);
+        previous = current;
+    }
+}
+
+void Form1::connectHandlers()
+{
+    for (const GameType &type : gameTypes) {
+        auto *option = static_cast<QRadioButton *>(control(QString::fromLatin1(type.option)));
+        connect(option, &QRadioButton::clicked, this, [this, &type] {
+            m_mapFolder->applyGameType(type);
+            m_indicators.optionClicked(QString::fromLatin1(type.option));
+        });
+    }
+    connect(m_dir1, &FolderListView::pathChanged, this, [this] {
+        MapWindow window = mapWindow();
+        followFolderView(window);
+    });
+    connect(m_file1, &FileListView::fileDoubleClicked, this,
+            [this] { m_launcher->launchSelectedMap(MapLauncher::EntryPoint::DoubleClick); });
+    connect(static_cast<QPushButton *>(control(QStringLiteral("Command1"))), &QPushButton::clicked, this,
+            [this] { m_launcher->launchSelectedMap(MapLauncher::EntryPoint::PlayButton); });
+    connect(static_cast<QPushButton *>(control(QStringLiteral("Command2"))), &QPushButton::clicked, this,
+            [this] { m_dialogs->confirmExit(); });
+}
+
+QWidget *Form1::control(const QString & name) const
+{
+    return m_controls.value(name);
+}
+
+void Form1::setControlLeft(const QString & name, int twips)
+{
+    QWidget *widget = control(name);
+    widget->move(Twips::toPixels(twips), widget->y());
+}
+
+MapWindow Form1::mapWindow()
+{
+    return MapWindow{*this, *m_label1, *m_label2, *m_label3, *m_dir1, *m_file1, *m_list1};
+}
+
+Form2 &Form1::form2()
+{
+    if (!m_form2) {
+        m_form2 = std::make_unique<Form2>();
+        connect(m_form2.get(), &Form2::chosen, this, &Form1::runMenuCommand);
+    }
+    return *m_form2;
+}
+
+void Form1::load()
+{
+    m_formShaper1->ApplyOutline();
+    MakeTopmost(*this);
+    CenterForm(*this, m_platform.screen());
+    m_startUp->locateMaps();
+}
+
+void Form1::hide()
+{
+    QWidget::hide();
+}
+
+void Form1::show()
+{
+    QWidget::show();
+}
+
+void Form1::unload()
+{
+    close();
+}
+
+void Form1::runMenuCommand(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::About:
+        m_dialogs->showAbout();
+        break;
+    case MenuCommand::WebLink:
+        m_launcher->openWebSite();
+        break;
+    case MenuCommand::Thanks:
+        m_dialogs->showThanks();
+        break;
+    case MenuCommand::NewDirectory:
+        m_mapFolder->changeMapFolder();
+        break;
+    case MenuCommand::StartLevel:
+        m_launcher->launchSelectedMap(MapLauncher::EntryPoint::MenuEntry);
+        break;
+    case MenuCommand::Exit:
+        m_dialogs->confirmExit();
+        break;
+    case MenuCommand::None:
+        break;
+    }
+}
+
+// The menu opens just below the "Options" label, its top-left corner at the label's left
+// and the label's top plus 300 twips.
+void Form1::popUpOptionsMenu()
+{
+    const ControlSpec &label = controlSpec(u"Label4");
+    const QPoint point(Twips::toPixels(label.left), Twips::toPixels(label.top + 300));
+    form2().mnuFormYAY()->exec(mapToGlobal(point));
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isMouseEvent(event->type()))
+        return false;
+    const QString name = watched->objectName();
+    if (event->type() == QEvent::MouseMove) {
+        m_indicators.mouseMovedOver(name);
+    } else if (name == u"Label4" && event->type() == QEvent::MouseButtonPress) {
+        m_indicators.optionsPressed();
+        popUpOptionsMenu();
+    } else if (name == u"Label4" && event->type() == QEvent::MouseButtonRelease) {
+        m_indicators.optionsReleased();
+    }
+    return false;
+}
+
+void Form1::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.kind == ControlKind::Shape)
+            painter.drawPath(FormShaper::shapePath(spec).translated(0.5, 0.5));
+    }
+}
+
+void Form1::mousePressEvent(QMouseEvent *)
+{
+    DragForm(*this, m_platform);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *)
+{
+    m_indicators.mouseMovedOver(QStringLiteral("Form1"));
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        keepOffTaskbar(*this);
+}

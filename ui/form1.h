@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dialogs.h"
+#include "form2.h"
+#include "indicators.h"
+#include "mapfolder.h"
+#include "maplauncher.h"
+#include "mapwindow.h"
+#include "startup.h"
+#include "views.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+#include <memory>
+
+class CaptionLabel;
+class FileListView;
+class FolderListView;
+class FormShaper;
+class ListBoxWidget;
+class QtPlatform;
+struct ControlSpec;
+
+// The main window: a borderless, top-most panel cut to two rounded rectangles, built from
+// the control table, with the handlers that tie its controls to map discovery and launching.
+class Form1 : public QWidget, public WindowOps
+{
+    Q_OBJECT
+public:
+    explicit Form1(QtPlatform &platform);
+    ~Form1() override;
+
+    // The load event: shapes, raises and centres the window, then finds the maps. The
+    // window may already show when it returns (a drive search shows it early).
+    void load();
+
+    QWidget *control(const QString & name) const;
+    void setControlLeft(const QString & name, int twips);
+    MapWindow mapWindow();
+    // Created, unseen, the first time the menu is needed.
+    Form2 &form2();
+
+    void hide() override;
+    void show() override;
+    void unload() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createControl(const ControlSpec &spec);
+    QWidget *createLabel(const ControlSpec &spec);
+    void createControls();
+    void setTabOrder();
+    void connectHandlers();
+    void runMenuCommand(MenuCommand command);
+    void popUpOptionsMenu();
+
+    QtPlatform &m_platform;
+    QHash<QString, QWidget *> m_controls;
+    QPixmap m_background;
+    QHash<int, QPixmap> m_bullets;
+
+    CaptionLabel *m_label1 = nullptr;
+    CaptionLabel *m_label2 = nullptr;
+    CaptionLabel *m_label3 = nullptr;
+    FolderListView *m_dir1 = nullptr;
+    FileListView *m_file1 = nullptr;
+    ListBoxWidget *m_list1 = nullptr;
+    FormShaper *m_formShaper1 = nullptr;
+
+    // Made once the controls they work on exist.
+    std::unique_ptr<StartUp> m_startUp;
+    std::unique_ptr<MapFolder> m_mapFolder;
+    std::unique_ptr<MapLauncher> m_launcher;
+    std::unique_ptr<Dialogs> m_dialogs;
+    Indicators m_indicators;
+    std::unique_ptr<Form2> m_form2;
+};

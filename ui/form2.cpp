@@ -1,0 +1,21 @@
+#include "form2.h"
+
+#include "twips.h"
+
+#include <QMenu>
+
+Form2::Form2()
+    : m_menu(new QMenu(QStringLiteral("FormYAY"), this))
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    setGeometry(Twips::toPixels(165), Twips::toPixels(690), Twips::toPixels(1380), Twips::toPixels(150));
+    m_menu->setObjectName(QStringLiteral("mnuFormYAY"));
+    for (const MenuEntry &entry : menuTable) {
+        QAction *action = entry.caption == std::string_view("-") ? m_menu->addSeparator()
+                                                                  : m_menu->addAction(QString::fromUtf8(entry.caption));
+        action->setObjectName(QString::fromLatin1(entry.name));
+        const MenuCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { emit chosen(command); });
+    }
+}

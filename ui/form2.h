@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QMenu;
+
+enum class MenuCommand { None, About, WebLink, Thanks, NewDirectory, StartLevel, Exit };
+
+struct MenuEntry
+{
+    const char *name;
+    const char *caption; // "-" is a separator
+    MenuCommand command;
+};
+
+inline constexpr std::array<MenuEntry, 8> menuTable{{
+    {"mnuAbout", "About", MenuCommand::About},
+    {"mnuSpace", "-", MenuCommand::None},
+    {"mnuLinkBrackenfold", "Link To Brackenfold", MenuCommand::WebLink},
+    {"mnuMyNotes", "Quillon's Notes", MenuCommand::Thanks},
+    {"nmuSpacer2", "-", MenuCommand::None},
+    {"mnuNewDirectory", "New Directory", MenuCommand::NewDirectory},
+    {"mnuStartLevel", "Start This Level (DblClick)", MenuCommand::StartLevel},
+    {"mnuExit", "Exit ?", MenuCommand::Exit},
+}};
+
+// Never shown: it only owns the popup options menu.
+class Form2 : public QWidget
+{
+    Q_OBJECT
+public:
+    Form2();
+
+    QMenu *mnuFormYAY() const { return m_menu; }
+
+signals:
+    void chosen(MenuCommand command);
+
+private:
+    QMenu *m_menu;
+};
