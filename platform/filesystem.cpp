@@ -12,8 +12,11 @@
 
 namespace {
 
-// A kept listing older than this is read again even when the folder looks unchanged.
-constexpr auto cacheLifetime = std::chrono::seconds(2);
+// A kept listing older than this is read again even when the folder looks unchanged: a
+// folder's times have the granularity of the kernel's clock tick, so a change right after
+// another may leave them as they were. The search lists a folder three times in a row,
+// well within this.
+constexpr auto cacheLifetime = std::chrono::milliseconds(250);
 
 bool sameTime(const struct timespec &a, const struct timespec &b)
 {

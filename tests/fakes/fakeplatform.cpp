@@ -1,0 +1,114 @@
+#include "fakeplatform.h"
+
+#include "platformerror.h"
+#include "wildcard.h"
+#include "winpath.h"
+
+FakePlatform::FakePlatform(FolderSource *folders)
+    : m_enumerator(folders ? *folders : tree)
+{
+}
+
+QString FakePlatform::firstEntry(const QString &pattern, int attributes)
+{
+    return m_enumerator.firstEntry(pattern, attributes);
+}
+
+QString FakePlatform::nextEntry()
+{
+    return m_enumerator.nextEntry();
+}
+
+std::optional<FolderKey> FakePlatform::folderKey(const QString &folder)
+{
+    return m_enumerator.folderKey(folder);
+}
+
+int FakePlatform::showMessage(const QString &prompt, int style, const QString &title)
+{
+    messages.append({prompt, style, title});
+    log.append(QStringLiteral("message:") + title);
+    int answer = style == MessageStyle::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    if (!messageAnswers.empty()) {
+        answer = messageAnswers.front();
+        messageAnswers.pop_front();
+    }
+    return answer;
+}
+
+QString FakePlatform::askText(const QString &, const QString &title)
+{
+    asked.append(title);
+    log.append(QStringLiteral("ask:") + title);
+    QString answer;
+    if (!textAnswers.empty()) {
+        answer = textAnswers.front();
+        textAnswers.pop_front();
+    }
+    return answer;
+}
+
+void FakePlatform::runCommand(const QString &commandLine, int windowMode)
+{
+    log.append(QStringLiteral("run:") + commandLine);
+    if (commandsFail)
+        throw PlatformError(QStringLiteral("cannot start ") + commandLine);
+    commands.append({commandLine, windowMode});
+}
+
+void FakePlatform::pumpEvents()
+{
+    log.append(QStringLiteral("pump"));
+    if (onPump)
+        onPump();
+}
+
+void FakePlatform::setPointer(int value)
+{
+    pointer = value;
+    log.append(QStringLiteral("pointer:%1").arg(value));
+}
+
+void FakePlatform::endProgram()
+{
+    log.append(QStringLiteral("end"));
+    throw ProgramEnded();
+}
+
+void FakeFolderView::setPath(const QString &path)
+{
+    if (!m_tree.folderExists(path))
+        throw PlatformError(QStringLiteral("Path not found: ") + path);
+    const QString normal = parseWinPath(path).text(path[0]);
+    if (normal == m_path)
+        return;
+    m_path = normal;
+    if (changed)
+        changed();
+}
+
+QStringList FakeFileView::files() const
+{
+    QStringList names;
+    try {
+        for (const FolderEntry &entry : m_tree.list(parseWinPath(m_path)).entries) {
+            if (!entry.isFolder && wildcardMatch(m_pattern, entry.name))
+                names.append(entry.name);
+        }
+    } catch (const PlatformError &) {
+    }
+    return names;
+}
+
+FakeForm::FakeForm()
+{
+    Dir1.changed = [this] {
+        MapWindow view = window();
+        followFolderView(view);
+    };
+}
+
+MapWindow FakeForm::window()
+{
+    return MapWindow{Form1, Label1, Label2, Label3, Dir1, File1, List1};
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "directoryenumerator.h"
+#include "faketree.h"
+#include "mapwindow.h"
+#include "platform.h"
+#include "views.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// Thrown where the real program would end the process.
+struct ProgramEnded
+{
+};
+
+struct ShownMessage
+{
+    QString prompt;
+    int style;
+    QString title;
+};
+
+// The platform services over a made-up tree, with scripted answers. Every box, command,
+// pump, pointer change and window operation is written to one log, in order.
+class FakePlatform : public Platform
+{
+public:
+    // Lists the made-up tree, or the folders of another source (a real file system).
+    explicit FakePlatform(FolderSource *folders = nullptr);
+
+    FakeTree tree;
+    QStringList log;
+    std::deque<QString> textAnswers;   // empty text once used up
+    std::deque<int> messageAnswers;    // OK, or No for a question, once used up
+    QList<ShownMessage> messages;
+    QStringList asked;                 // titles of the input boxes
+    QList<QPair<QString, int>> commands;
+    bool commandsFail = false;
+    ScreenMetrics metrics{12000, 9000, 15, 15};
+    int pointer = 0;
+    std::function<void()> onPump;
+
+    QString firstEntry(const QString &pattern, int attributes) override;
+    QString nextEntry() override;
+    std::optional<FolderKey> folderKey(const QString &folder) override;
+    int showMessage(const QString &prompt, int style, const QString &title) override;
+    QString askText(const QString &prompt, const QString &title) override;
+    void runCommand(const QString &commandLine, int windowMode) override;
+    void pumpEvents() override;
+    ScreenMetrics screen() const override { return metrics; }
+    void setPointer(int value) override;
+    [[noreturn]] void endProgram() override;
+
+private:
+    DirectoryEnumerator m_enumerator;
+};
+
+class FakeCaption : public Caption
+{
+public:
+    void setText(const QString &text) override { m_text = text; }
+    QString text() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class FakeListBox : public ListBox
+{
+public:
+    QStringList items;
+    int top = 10000;
+    QList<int> tops;
+
+    void addItem(const QString &text) override { items.append(text); }
+    int count() const override { return int(items.size()); }
+    QString item(int index) const override { return items.value(index); }
+    void setTop(int twips) override
+    {
+        top = twips;
+        tops.append(twips);
+    }
+};
+
+class FakeWindow : public WindowOps
+{
+public:
+    explicit FakeWindow(QStringList &log) : m_log(log) {}
+    bool visible = false;
+
+    void hide() override { visible = false; m_log.append(QStringLiteral("hide")); }
+    void show() override { visible = true; m_log.append(QStringLiteral("show")); }
+    void unload() override { visible = false; m_log.append(QStringLiteral("unload")); }
+
+private:
+    QStringList &m_log;
+};
+
+class FakeFolderView : public FolderView
+{
+public:
+    explicit FakeFolderView(FakeTree &tree) : m_tree(tree) {}
+    std::function<void()> changed;
+
+    QString path() const override { return m_path; }
+    void setPath(const QString &path) override;
+
+private:
+    FakeTree &m_tree;
+    QString m_path;
+};
+
+class FakeFileView : public FileView
+{
+public:
+    explicit FakeFileView(FakeTree &tree) : m_tree(tree) {}
+    QString selected;
+
+    void setPath(const QString &path) override { m_path = path; }
+    QString path() const override { return m_path; }
+    void setPattern(const QString &pattern) override { m_pattern = pattern; }
+    QString pattern() const override { return m_pattern; }
+    int count() const override { return int(files().size()); }
+    QString selectedName() const override { return selected; }
+    QStringList files() const;
+
+private:
+    FakeTree &m_tree;
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.unr");
+};
+
+// The main window's controls over a fake platform, the file view following the folder view.
+struct FakeForm
+{
+    FakeForm();
+
+    FakePlatform platform;
+    FakeWindow Form1{platform.log};
+    FakeCaption Label1, Label2, Label3;
+    FakeFolderView Dir1{platform.tree};
+    FakeFileView File1{platform.tree};
+    FakeListBox List1;
+
+    MapWindow window();
+};

@@ -1,0 +1,222 @@
+#include "directoryenumerator.h"
+#include "filesystem.h"
+#include "platformerror.h"
+#include "testtree.h"
+
+#include <QTest>
+#include <memory>
+
+// The directory enumeration on real folders: drive C: is a temporary folder.
+class TestEnumeration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void lists_data();
+    void lists();
+    void bothSetsReturnTheSamePlainFiles();
+    void commonEntriesComeInTheSameOrder();
+    void nextEntryAfterTheEndStaysEmpty();
+    void firstEntryEndsTheEnumerationInProgress();
+    void errors_data();
+    void errors();
+    void folderLinkToAncestorIsListedAsFolder();
+    void folderKeyIsTheSameThroughALink();
+    void seesAFileAddedSinceTheLastListing();
+    void unreadableFolderIsAnError();
+
+private:
+    QStringList all(const QString &pattern, int attributes);
+
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<FileSystem> m_fileSystem;
+    std::unique_ptr<DirectoryEnumerator> m_enumeration;
+};
+
+void TestEnumeration::init()
+{
+    m_tree = std::make_unique<TestTree>();
+    m_tree->file("Readme");
+    m_tree->file("autoexec.bat");
+    m_tree->file("Unreal/System/Unreal.exe");
+    m_tree->file("Unreal/System/License");
+    m_tree->file("Unreal/Maps/DM-Deck.unr");
+    m_tree->file("Unreal/Maps/dk-Gloom.UNR");
+    m_tree->file("Unreal/Maps/Entry.unr");
+    m_tree->file("Unreal/Maps/notes.txt");
+    m_tree->file("Unreal/Maps/.hidden.unr");
+    m_tree->folder("Unreal/Maps/old.maps");
+    m_tree->folder("Unreal/Maps/Extra");
+    m_tree->folder("Unreal/Maps/map.unr");
+
+    DriveTable drives;
+    drives.setDrive(u'C', m_tree->path());
+    drives.setDrive(u'D', m_tree->path("gone"));
+    m_fileSystem = std::make_unique<FileSystem>(drives);
+    m_enumeration = std::make_unique<DirectoryEnumerator>(*m_fileSystem);
+}
+
+void TestEnumeration::cleanup()
+{
+    m_enumeration.reset();
+    m_fileSystem.reset();
+    m_tree.reset();
+}
+
+QStringList TestEnumeration::all(const QString &pattern, int attributes)
+{
+    QStringList names;
+    for (QString name = m_enumeration->firstEntry(pattern, attributes); !name.isEmpty();
+         name = m_enumeration->nextEntry())
+        names.append(name);
+    names.sort();
+    return names;
+}
+
+void TestEnumeration::lists_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<QStringList>("expected");
+
+    const int files = Enumeration::Normal;
+    const int folders = Enumeration::Directory;
+    QTest::newRow("maps, files only") << "C:\\Unreal\\Maps\\*.unr" << files
+                                      << QStringList{".hidden.unr", "DM-Deck.unr", "Entry.unr", "dk-Gloom.UNR"};
+    QTest::newRow("maps with folders") << "C:\\Unreal\\Maps\\*.unr" << folders
+                                       << QStringList{".hidden.unr", "DM-Deck.unr", "Entry.unr", "dk-Gloom.UNR", "map.unr"};
+    QTest::newRow("case of the folder path ignored") << "c:\\UNREAL\\maps\\dm*.unr" << files << QStringList{"DM-Deck.unr"};
+    QTest::newRow("no extension, files, root") << "C:\\*." << files << QStringList{"Readme"};
+    QTest::newRow("no extension, folders, root: no dots") << "C:\\*." << folders << QStringList{"Readme", "Unreal"};
+    QTest::newRow("no extension, folders, subfolder")
+        << "C:\\Unreal\\Maps\\*." << folders << QStringList{".", "..", "Extra"};
+    QTest::newRow("no extension, files, subfolder") << "C:\\Unreal\\System\\*." << files << QStringList{"License"};
+    QTest::newRow("no extension, folders, with plain file")
+        << "C:\\Unreal\\System\\*." << folders << QStringList{".", "..", "License"};
+    QTest::newRow("full file path") << "C:\\unreal\\system\\unreal.exe" << files << QStringList{"Unreal.exe"};
+    QTest::newRow("a folder is no file") << "C:\\Unreal\\Maps\\Extra" << files << QStringList();
+    QTest::newRow("a folder with the folder set") << "C:\\Unreal\\Maps\\Extra" << folders << QStringList{"Extra"};
+    QTest::newRow("missing folder gives nothing") << "C:\\Unreal\\Music\\*.umx" << files << QStringList();
+    QTest::newRow("forward slashes") << "C:/Unreal/Maps/e*.unr" << files << QStringList{"Entry.unr"};
+    QTest::newRow("empty name lists everything") << "C:\\Unreal\\System\\" << files
+                                                 << QStringList{"License", "Unreal.exe"};
+    QTest::newRow("question mark") << "C:\\Unreal\\Maps\\d?-*.unr" << files << QStringList{"DM-Deck.unr", "dk-Gloom.UNR"};
+}
+
+void TestEnumeration::lists()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, attributes);
+    QFETCH(QStringList, expected);
+    expected.sort();
+    QCOMPARE(all(pattern, attributes), expected);
+}
+
+void TestEnumeration::bothSetsReturnTheSamePlainFiles()
+{
+    m_tree->file("Unreal/Maps/.hiddenfile");
+    m_tree->folder("Unreal/Maps/.hiddenfolder");
+    const QStringList files = all(QStringLiteral("C:\\Unreal\\Maps\\*"), Enumeration::Normal);
+    QStringList withFolders = all(QStringLiteral("C:\\Unreal\\Maps\\*"), Enumeration::Directory);
+    for (const QString &folder : {".", "..", "Extra", "old.maps", "map.unr", ".hiddenfolder"})
+        QVERIFY2(withFolders.removeOne(folder), qPrintable(folder));
+    QCOMPARE(withFolders, files);
+    QVERIFY(files.contains(QStringLiteral(".hiddenfile")));
+}
+
+void TestEnumeration::commonEntriesComeInTheSameOrder()
+{
+    for (int i = 0; i < 30; ++i) {
+        m_tree->file(QStringLiteral("Many/plain%1").arg(i));
+        m_tree->folder(QStringLiteral("Many/folder%1").arg(i));
+    }
+    QStringList files;
+    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), 0); !name.isEmpty();
+         name = m_enumeration->nextEntry())
+        files.append(name);
+    QStringList common;
+    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), 16); !name.isEmpty();
+         name = m_enumeration->nextEntry()) {
+        if (name.startsWith(u"plain"))
+            common.append(name);
+    }
+    QCOMPARE(files.size(), 30);
+    QCOMPARE(common, files);
+}
+
+void TestEnumeration::nextEntryAfterTheEndStaysEmpty()
+{
+    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\entry.unr"), 0), QStringLiteral("Entry.unr"));
+    QCOMPARE(m_enumeration->nextEntry(), QString());
+    QCOMPARE(m_enumeration->nextEntry(), QString());
+}
+
+void TestEnumeration::firstEntryEndsTheEnumerationInProgress()
+{
+    QVERIFY(!m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0).isEmpty());
+    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\System\\*.exe"), 0), QStringLiteral("Unreal.exe"));
+    QCOMPARE(m_enumeration->nextEntry(), QString());
+}
+
+void TestEnumeration::errors_data()
+{
+    QTest::addColumn<QString>("pattern");
+
+    QTest::newRow("missing drive") << "E:\\*.unr";
+    QTest::newRow("drive not ready") << "D:\\*.unr";
+    QTest::newRow("doubled colon") << "D::\\Unreal\\System\\Unreal.exe";
+    QTest::newRow("no drive") << "Unreal\\*.unr";
+    QTest::newRow("no separator") << "C:*.unr";
+    QTest::newRow("wildcard in folder") << "C:\\Un*\\*.unr";
+    QTest::newRow("forbidden character in name") << "C:\\Unreal\\a|b";
+    QTest::newRow("path too long") << "C:\\" + QString(300, u'x') + "\\*.unr";
+}
+
+void TestEnumeration::errors()
+{
+    QFETCH(QString, pattern);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(pattern, Enumeration::Directory));
+}
+
+void TestEnumeration::folderLinkToAncestorIsListedAsFolder()
+{
+    m_tree->link("Unreal/Maps/Extra/loop", m_tree->path("Unreal"));
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\*."), Enumeration::Directory),
+             (QStringList{".", "..", "loop"}));
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\*."), Enumeration::Normal), QStringList());
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\loop\\Maps\\Extra\\loop\\System\\*.exe"), 0),
+             QStringList{"Unreal.exe"});
+}
+
+void TestEnumeration::folderKeyIsTheSameThroughALink()
+{
+    m_tree->link("Shortcut", m_tree->path("Unreal/Maps"));
+    const auto direct = m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\Maps\\"));
+    const auto linked = m_enumeration->folderKey(QStringLiteral("C:\\Shortcut\\"));
+    const auto other = m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\System"));
+    QVERIFY(direct && linked && other);
+    QCOMPARE(*linked, *direct);
+    QVERIFY(!(*other == *direct));
+    QVERIFY(!m_enumeration->folderKey(QStringLiteral("C:\\Nowhere")));
+}
+
+void TestEnumeration::seesAFileAddedSinceTheLastListing()
+{
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList());
+    QTest::qSleep(30); // past the file system's clock tick, within the kept listing's lifetime
+    m_tree->file("Unreal/Maps/Real-New.unr");
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList{"Real-New.unr"});
+}
+
+void TestEnumeration::unreadableFolderIsAnError()
+{
+    if (geteuid() == 0)
+        QSKIP("the superuser reads every folder");
+    QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::WriteOwner);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0));
+    QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(TestEnumeration)
+#include "tst_enumeration.moc"

@@ -1,0 +1,160 @@
+#include "launcher.h"
+#include "platform.h"
+#include "platformerror.h"
+#include "testtree.h"
+
+#include <QTest>
+
+// Launching with stub programs on a private search path; each stub writes its arguments,
+// one per NUL-terminated record, and the WINEPREFIX it saw.
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void restOfLineIsOneUnchangedArgument_data();
+    void restOfLineIsOneUnchangedArgument();
+    void programWithoutArguments();
+    void nothingToStartIsAnError_data();
+    void nothingToStartIsAnError();
+    void standsInForStartThroughWine_data();
+    void standsInForStartThroughWine();
+    void webAddressGoesToTheDesktopFirst();
+    void schemeWithoutWineHandlerGoesToTheDesktop();
+
+private:
+    void stub(const TestTree &tree, const QString &name, const QString &record);
+    QProcessEnvironment pathOnly(const TestTree &tree) const;
+    QStringList recorded(const TestTree &tree, const QString &record) const;
+};
+
+void TestLauncher::stub(const TestTree &tree, const QString &name, const QString &record)
+{
+    tree.file("bin/" + name,
+              QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.tmp'\nprintf '%s' \"$WINEPREFIX\" > '%1.prefix'\n"
+                             "/bin/mv '%1.tmp' '%1'\n")
+                  .arg(tree.path(record))
+                  .toUtf8());
+    QFile::setPermissions(tree.path("bin/" + name), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment TestLauncher::pathOnly(const TestTree &tree) const
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), tree.path("bin"));
+    return environment;
+}
+
+QStringList TestLauncher::recorded(const TestTree &tree, const QString &record) const
+{
+    QFile file(tree.path(record));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments = QString::fromUtf8(file.readAll()).split(QChar(0));
+    arguments.removeLast(); // after the last terminator
+    return arguments;
+}
+
+void TestLauncher::restOfLineIsOneUnchangedArgument_data()
+{
+    QTest::addColumn<QString>("rest");
+
+    QTest::newRow("address") << "unreal://DM-Deck16.unr";
+    QTest::newRow("blanks") << "unreal://My Map  Two.unr";
+    QTest::newRow("quotes") << "unreal://\"quoted\" 'single'.unr";
+    QTest::newRow("shell characters") << "a; rm -rf x $(touch pwned) `id` & | > out";
+    QTest::newRow("trailing blank") << "x ";
+    QTest::newRow("empty rest") << "";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("unreal://Ümlaut-Kärte.unr");
+}
+
+void TestLauncher::restOfLineIsOneUnchangedArgument()
+{
+    QFETCH(QString, rest);
+    TestTree tree;
+    stub(tree, "recorder", "args");
+    Launcher(pathOnly(tree), QString()).runCommand("recorder " + rest, WindowMode::ShowMinimized);
+    QTRY_COMPARE(recorded(tree, "args"), QStringList{rest});
+    QVERIFY(!QFile::exists(tree.path("pwned")));
+}
+
+void TestLauncher::programWithoutArguments()
+{
+    TestTree tree;
+    stub(tree, "recorder", "args");
+    Launcher(pathOnly(tree), QString()).runCommand("recorder", WindowMode::ShowMinimized);
+    QTRY_VERIFY(QFile::exists(tree.path("args")));
+    QCOMPARE(recorded(tree, "args"), QStringList());
+}
+
+void TestLauncher::nothingToStartIsAnError_data()
+{
+    QTest::addColumn<QString>("commandLine");
+
+    QTest::newRow("unknown program") << "nosuchprogram x";
+    QTest::newRow("empty line") << "";
+    QTest::newRow("leading blank") << " recorder";
+    QTest::newRow("start without handler") << "start.exe unreal://DM-Deck16.unr";
+    QTest::newRow("start without address") << "start.exe";
+    QTest::newRow("start with no scheme") << "start.exe DM-Deck16.unr";
+}
+
+void TestLauncher::nothingToStartIsAnError()
+{
+    QFETCH(QString, commandLine);
+    TestTree tree;
+    stub(tree, "recorder", "args");
+    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), QString()).runCommand(commandLine, 2));
+}
+
+void TestLauncher::standsInForStartThroughWine_data()
+{
+    QTest::addColumn<int>("windowMode");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("minimised") << 2 << QStringList{"start", "/min", "unreal://DM My Map.unr"};
+    QTest::newRow("normal") << 1 << QStringList{"start", "unreal://DM My Map.unr"};
+}
+
+void TestLauncher::standsInForStartThroughWine()
+{
+    QFETCH(int, windowMode);
+    QFETCH(QStringList, expected);
+    TestTree tree;
+    stub(tree, "wine", "wine-args");
+    tree.file("prefix/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Classes\\\\Unreal\\\\shell\\\\open\\\\command] "
+                                   "1700000000\n@=\"\\\"C:\\\\Unreal\\\\System\\\\Unreal.exe\\\" \\\"%1\\\"\"\n");
+    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe unreal://DM My Map.unr", windowMode);
+    QTRY_COMPARE(recorded(tree, "wine-args"), expected);
+    QFile prefix(tree.path("wine-args.prefix"));
+    QVERIFY(prefix.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(prefix.readAll()), tree.path("prefix"));
+}
+
+void TestLauncher::webAddressGoesToTheDesktopFirst()
+{
+    TestTree tree;
+    stub(tree, "wine", "wine-args");
+    stub(tree, "xdg-open", "open-args");
+    tree.file("bin/xdg-mime", "#!/bin/sh\necho browser.desktop\n");
+    QFile::setPermissions(tree.path("bin/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    tree.file("prefix/system.reg", "[Software\\\\Classes\\\\http\\\\shell\\\\open\\\\command] 1\n");
+    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe http://www.example.org/brackenfold", 2);
+    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{"http://www.example.org/brackenfold"});
+    QVERIFY(!QFile::exists(tree.path("wine-args")));
+}
+
+void TestLauncher::schemeWithoutWineHandlerGoesToTheDesktop()
+{
+    TestTree tree;
+    stub(tree, "wine", "wine-args");
+    stub(tree, "xdg-open", "open-args");
+    tree.file("bin/xdg-mime", "#!/bin/sh\n[ \"$3\" = x-scheme-handler/unreal ] && echo game.desktop\n");
+    QFile::setPermissions(tree.path("bin/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    tree.file("prefix/system.reg", "[Software\\\\Classes\\\\http\\\\shell\\\\open\\\\command] 1\n");
+    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe unreal://Entry.unr", 2);
+    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{"unreal://Entry.unr"});
+    QVERIFY(!QFile::exists(tree.path("wine-args")));
+}
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "tst_launcher.moc"

@@ -1,0 +1,131 @@
+#include "fakeplatform.h"
+#include "maplauncher.h"
+
+#include <QTest>
+
+using Entry = MapLauncher::EntryPoint;
+Q_DECLARE_METATYPE(MapLauncher::EntryPoint)
+
+class TestMapLauncher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void launchesSelectedMap_data();
+    void launchesSelectedMap();
+    void nothingSelected_data();
+    void nothingSelected();
+    void twoClicksRunTwice();
+    void failedLaunchIsReported_data();
+    void failedLaunchIsReported();
+    void webLink();
+    void webLinkFailsSilently();
+};
+
+void TestMapLauncher::launchesSelectedMap_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("Play Level") << Entry::PlayButton << "DM-Deck16.unr" << "start.exe unreal://DM-Deck16.unr";
+    QTest::newRow("double click") << Entry::DoubleClick << "dk-Gloom.UNR" << "start.exe unreal://dk-Gloom.UNR";
+    QTest::newRow("menu entry") << Entry::MenuEntry << "Real-Tide.unr" << "start.exe unreal://Real-Tide.unr";
+    QTest::newRow("blanks unquoted") << Entry::PlayButton << "My Map  2.unr" << "start.exe unreal://My Map  2.unr";
+    QTest::newRow("shell characters untouched") << Entry::DoubleClick << "a&b $(x).unr"
+                                                << "start.exe unreal://a&b $(x).unr";
+}
+
+void TestMapLauncher::launchesSelectedMap()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QString, selected);
+    QFETCH(QString, command);
+    FakeForm form;
+    form.platform.tree.addFolder(QStringLiteral("E:\\Elsewhere\\Maps")); // not the game's map folder
+    form.Dir1.setPath(QStringLiteral("E:\\Elsewhere\\Maps"));
+    form.File1.selected = selected;
+    MapLauncher(form.platform, form.window()).launchSelectedMap(entry);
+
+    QCOMPARE(form.platform.commands.size(), 1);
+    QCOMPARE(form.platform.commands.first().first, command);
+    QCOMPARE(form.platform.commands.first().second, 2);
+    QCOMPARE(form.platform.log, QStringList{"run:" + command}); // the window stays as it is
+}
+
+void TestMapLauncher::nothingSelected_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QStringList>("log");
+
+    const QStringList told{"hide", "message:No Map Selected!", "show"};
+    QTest::newRow("Play Level") << Entry::PlayButton << told;
+    QTest::newRow("menu entry") << Entry::MenuEntry << told;
+    QTest::newRow("double click is silent") << Entry::DoubleClick << QStringList();
+}
+
+void TestMapLauncher::nothingSelected()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QStringList, log);
+    FakeForm form;
+    MapLauncher(form.platform, form.window()).launchSelectedMap(entry);
+    QCOMPARE(form.platform.log, log);
+    QVERIFY(form.platform.commands.isEmpty());
+    if (!log.isEmpty()) {
+        QCOMPARE(form.platform.messages.first().prompt,
+                 QStringLiteral("You must select a map to play from the list on the form!"));
+        QCOMPARE(form.platform.messages.first().style, 0);
+    }
+}
+
+void TestMapLauncher::twoClicksRunTwice()
+{
+    FakeForm form;
+    form.File1.selected = QStringLiteral("DM-Deck16.unr");
+    MapLauncher launcher(form.platform, form.window());
+    launcher.launchSelectedMap(Entry::PlayButton);
+    launcher.launchSelectedMap(Entry::PlayButton);
+    QCOMPARE(form.platform.commands.size(), 2);
+}
+
+void TestMapLauncher::failedLaunchIsReported_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::newRow("Play Level") << Entry::PlayButton;
+    QTest::newRow("double click") << Entry::DoubleClick;
+    QTest::newRow("menu entry") << Entry::MenuEntry;
+}
+
+void TestMapLauncher::failedLaunchIsReported()
+{
+    QFETCH(Entry, entry);
+    FakeForm form;
+    form.File1.selected = QStringLiteral("DM-Deck16.unr");
+    form.platform.commandsFail = true;
+    MapLauncher(form.platform, form.window()).launchSelectedMap(entry);
+    QCOMPARE(form.platform.log, (QStringList{"run:start.exe unreal://DM-Deck16.unr", "hide",
+                                             "message:Cannot Start Level", "show"}));
+    QVERIFY(form.platform.messages.first().prompt.contains(QStringLiteral("start.exe unreal://DM-Deck16.unr")));
+}
+
+void TestMapLauncher::webLink()
+{
+    FakeForm form;
+    MapLauncher(form.platform, form.window()).openWebSite();
+    QCOMPARE(form.platform.commands.size(), 1);
+    QCOMPARE(form.platform.commands.first().first,
+             QStringLiteral("start.exe http://") + MapLauncher::webSiteHost + QStringLiteral("/brackenfold"));
+    QCOMPARE(form.platform.commands.first().second, 2);
+}
+
+void TestMapLauncher::webLinkFailsSilently()
+{
+    FakeForm form;
+    form.platform.commandsFail = true;
+    MapLauncher(form.platform, form.window()).openWebSite();
+    QCOMPARE(form.platform.log, QStringList{"run:" + MapLauncher::webCommand()});
+    QVERIFY(form.platform.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestMapLauncher)
+#include "tst_maplauncher.moc"

@@ -1,0 +1,296 @@
+#include "fakeplatform.h"
+#include "filesystem.h"
+#include "mapsearch.h"
+#include "namelist.h"
+#include "testtree.h"
+
+#include <QTest>
+
+namespace {
+
+// A caption that keeps every text it was given.
+class RecordingCaption : public Caption
+{
+public:
+    QStringList texts;
+    void setText(const QString &text) override { texts.append(text); }
+    QString text() const override { return texts.value(texts.size() - 1); }
+};
+
+struct Search
+{
+    explicit Search(FolderSource *folders = nullptr) : platform(folders) {}
+
+    QStringList run(QString root)
+    {
+        MapSearch search(platform, List1, Label1, Label2);
+        search.DirLoop(root, QStringLiteral("*.unr"));
+        return List1.items;
+    }
+
+    FakePlatform platform;
+    FakeListBox List1;
+    RecordingCaption Label1, Label2;
+};
+
+} // namespace
+
+class TestMapSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nameListGrowth_data();
+    void nameListGrowth();
+    void callersPathGainsSeparator_data();
+    void callersPathGainsSeparator();
+    void folderMatchesComeBeforeSubfolders();
+    void depthFirstInListingOrder();
+    void dottedFoldersAreNotSearched();
+    void extensionlessFileIsNotAFolder();
+    void tenPlainFilesLeaveTheCursorOnTheEmptySlot();
+    void dotEntriesAreNotSearched();
+    void labelsFollowTheSearch();
+    void emptyFolderWritesNoLabel();
+    void eachFolderListedOnceRead();
+    void unreadableFolderIsPassedOver();
+    void missingOrNotReadyDriveFindsNothing();
+    void linksNeverLoopNorRepeat();
+    void realTree();
+    void realTreeWithLinks();
+};
+
+void TestMapSearch::nameListGrowth_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<int>("highestIndex");
+
+    QTest::newRow("empty") << 0 << 10;
+    QTest::newRow("nine") << 9 << 10;
+    QTest::newRow("ten") << 10 << 20;
+    QTest::newRow("nineteen") << 19 << 20;
+    QTest::newRow("twenty") << 20 << 30;
+    QTest::newRow("hundred and five") << 105 << 110;
+}
+
+void TestMapSearch::nameListGrowth()
+{
+    QFETCH(int, names);
+    QFETCH(int, highestIndex);
+    NameList list;
+    for (int i = 1; i <= names; ++i)
+        list.add(QString::number(i));
+    QCOMPARE(list.count(), names);
+    QCOMPARE(list.highestIndex(), highestIndex);
+    for (int i = 1; i <= names; ++i)
+        QCOMPARE(list.at(i), QString::number(i));
+    QVERIFY(list.at(names + 1).isEmpty()); // the slot past the end can always be read
+    QVERIFY(list.at(0).isEmpty());
+}
+
+void TestMapSearch::callersPathGainsSeparator_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("root unchanged") << "C:\\" << "C:\\";
+    QTest::newRow("folder gains separator") << "C:\\Maps" << "C:\\Maps\\";
+    QTest::newRow("missing folder too") << "C:\\Nowhere" << "C:\\Nowhere\\";
+}
+
+void TestMapSearch::callersPathGainsSeparator()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, after);
+    Search search;
+    search.platform.tree.addFile(QStringLiteral("C:\\Maps\\a.unr"));
+    MapSearch mapSearch(search.platform, search.List1, search.Label1, search.Label2);
+    mapSearch.DirLoop(path, QStringLiteral("*.unr"));
+    QCOMPARE(path, after);
+}
+
+void TestMapSearch::folderMatchesComeBeforeSubfolders()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFolder(QStringLiteral("C:\\Maps"));
+    tree.addFile(QStringLiteral("C:\\Maps\\c.unr"));
+    tree.addFile(QStringLiteral("C:\\A.UNR"));
+    tree.addFile(QStringLiteral("C:\\b.unr"));
+    tree.addFile(QStringLiteral("C:\\notes.txt"));
+    QCOMPARE(search.run(QStringLiteral("C:\\")), (QStringList{"c:\\a.unr", "c:\\b.unr", "c:\\maps\\c.unr"}));
+}
+
+void TestMapSearch::depthFirstInListingOrder()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("D:\\Zeta\\z.unr"));
+    tree.addFile(QStringLiteral("D:\\Zeta\\Deep\\Deeper\\d.unr"));
+    tree.addFile(QStringLiteral("D:\\Alpha\\a.unr"));
+    tree.addFile(QStringLiteral("D:\\Zeta\\After\\f.unr"));
+    QCOMPARE(search.run(QStringLiteral("D:\\")),
+             (QStringList{"d:\\zeta\\z.unr", "d:\\zeta\\deep\\deeper\\d.unr", "d:\\zeta\\after\\f.unr",
+                          "d:\\alpha\\a.unr"}));
+}
+
+void TestMapSearch::dottedFoldersAreNotSearched()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\old.maps\\hidden.unr"));
+    tree.addFile(QStringLiteral("C:\\old.maps\\Below\\deep.unr"));
+    tree.addFile(QStringLiteral("C:\\Maps\\found.unr"));
+    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\maps\\found.unr"});
+    QCOMPARE(tree.listings(QStringLiteral("C:\\old.maps")), 0);
+}
+
+void TestMapSearch::extensionlessFileIsNotAFolder()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\README"));
+    tree.addFile(QStringLiteral("C:\\System\\s.unr"));
+    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\system\\s.unr"});
+    QCOMPARE(tree.listings(QStringLiteral("C:\\README")), 0);
+}
+
+void TestMapSearch::tenPlainFilesLeaveTheCursorOnTheEmptySlot()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    for (int i = 1; i <= 9; ++i)
+        tree.addFile(QStringLiteral("C:\\Pack\\plain%1").arg(i));
+    tree.addFile(QStringLiteral("C:\\Pack\\SubA\\a.unr"));
+    tree.addFile(QStringLiteral("C:\\Pack\\plain10"));
+    tree.addFile(QStringLiteral("C:\\Pack\\SubB\\b.unr"));
+    QCOMPARE(search.run(QStringLiteral("C:\\Pack")), (QStringList{"c:\\pack\\suba\\a.unr", "c:\\pack\\subb\\b.unr"}));
+    for (int i = 1; i <= 10; ++i)
+        QCOMPARE(tree.listings(QStringLiteral("C:\\Pack\\plain%1").arg(i)), 0);
+}
+
+void TestMapSearch::dotEntriesAreNotSearched()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\A\\a.unr"));
+    tree.addFile(QStringLiteral("C:\\A\\B\\b.unr"));
+    QCOMPARE(search.run(QStringLiteral("C:\\A")), (QStringList{"c:\\a\\a.unr", "c:\\a\\b\\b.unr"}));
+    // Each folder: its identity and three listings, nothing for "." or "..".
+    QCOMPARE(tree.listings(QStringLiteral("C:\\A")), 4);
+    QCOMPARE(tree.listings(QStringLiteral("C:\\A\\B")), 4);
+    QCOMPARE(tree.listings(QStringLiteral("C:\\")), 0);
+}
+
+void TestMapSearch::labelsFollowTheSearch()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\x.unr"));
+    tree.addFile(QStringLiteral("C:\\Games\\Maps\\y.unr"));
+    tree.addFile(QStringLiteral("C:\\Games\\Maps\\z.unr"));
+    tree.addFolder(QStringLiteral("C:\\Games\\Empty"));
+    search.run(QStringLiteral("C:\\"));
+    QCOMPARE(search.Label1.texts, (QStringList{"Files Found: 1", "Files Found: 2", "Files Found: 3"}));
+    QCOMPARE(search.Label2.texts, (QStringList{"c:\\games\\", "c:\\games\\", "c:\\"}));
+    QCOMPARE(search.platform.log.count(QStringLiteral("pump")), 3);
+}
+
+void TestMapSearch::emptyFolderWritesNoLabel()
+{
+    Search search;
+    search.platform.tree.addFolder(QStringLiteral("C:\\Empty"));
+    search.platform.tree.addFile(QStringLiteral("C:\\Empty\\readme.txt"));
+    QCOMPARE(search.run(QStringLiteral("C:\\Empty")), QStringList());
+    QVERIFY(search.Label1.texts.isEmpty());
+    QVERIFY(search.Label2.texts.isEmpty());
+    QVERIFY(search.platform.log.isEmpty());
+}
+
+void TestMapSearch::eachFolderListedOnceRead()
+{
+    // On the real file system the three listings of a folder read it once; here every
+    // folder is simply listed the expected number of times.
+    Search search;
+    search.platform.tree.addFile(QStringLiteral("C:\\One\\Two\\m.unr"));
+    search.run(QStringLiteral("C:\\"));
+    QCOMPARE(search.platform.tree.listings(QStringLiteral("C:\\One\\Two")), 4);
+}
+
+void TestMapSearch::unreadableFolderIsPassedOver()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\Locked\\secret.unr"));
+    tree.addFile(QStringLiteral("C:\\Open\\free.unr"));
+    tree.makeUnreadable(QStringLiteral("C:\\Locked"));
+    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\open\\free.unr"});
+    QCOMPARE(search.Label2.texts.last(), QStringLiteral("c:\\"));
+}
+
+void TestMapSearch::missingOrNotReadyDriveFindsNothing()
+{
+    Search search;
+    search.platform.tree.setNotReady(u'E');
+    QCOMPARE(search.run(QStringLiteral("D:\\")), QStringList());
+    QCOMPARE(search.run(QStringLiteral("E:\\")), QStringList());
+}
+
+void TestMapSearch::linksNeverLoopNorRepeat()
+{
+    Search search;
+    FakeTree &tree = search.platform.tree;
+    tree.addFile(QStringLiteral("C:\\Games\\Maps\\m.unr"));
+    tree.addFolderLink(QStringLiteral("C:\\Games\\Maps\\Back"), QStringLiteral("C:\\Games"));
+    tree.addFolderLink(QStringLiteral("C:\\Shortcut1"), QStringLiteral("C:\\Games\\Maps"));
+    tree.addFolderLink(QStringLiteral("C:\\Shortcut2"), QStringLiteral("C:\\Games\\Maps"));
+    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\games\\maps\\m.unr"});
+}
+
+void TestMapSearch::realTree()
+{
+    TestTree disk;
+    disk.file("top.unr");
+    disk.file("README");
+    disk.file("Games/Maps/DM-One.UNR");
+    disk.file("Games/Maps/Deep/Deeper/dk-two.unr");
+    disk.file("Games/old.maps/skipped.unr");
+    disk.file("Games/Maps/plain");
+    disk.file("Games/Maps/notes.txt");
+    for (int i = 1; i <= 12; ++i)
+        disk.file(QStringLiteral("Many/file%1").arg(i));
+    disk.file("Many/Inner/inner.unr");
+    DriveTable drives;
+    drives.setDrive(u'C', disk.path());
+    FileSystem fileSystem(drives);
+    Search search(&fileSystem);
+    const QStringList found = search.run(QStringLiteral("C:\\"));
+
+    QCOMPARE(QSet<QString>(found.begin(), found.end()),
+             (QSet<QString>{"c:\\top.unr", "c:\\games\\maps\\dm-one.unr", "c:\\games\\maps\\deep\\deeper\\dk-two.unr",
+                            "c:\\many\\inner\\inner.unr"}));
+    QCOMPARE(found.first(), QStringLiteral("c:\\top.unr"));
+    QVERIFY(found.indexOf("c:\\games\\maps\\dm-one.unr") < found.indexOf("c:\\games\\maps\\deep\\deeper\\dk-two.unr"));
+    QCOMPARE(search.Label2.texts.last(), QStringLiteral("c:\\"));
+    QCOMPARE(search.Label1.texts.last(), QStringLiteral("Files Found: 4"));
+}
+
+void TestMapSearch::realTreeWithLinks()
+{
+    TestTree disk;
+    disk.file("Games/Maps/m.unr");
+    disk.link("Games/Maps/Back", disk.path("Games"));
+    disk.link("Shortcut1", disk.path("Games/Maps"));
+    disk.link("Shortcut2", disk.path("Games/Maps"));
+    disk.link("Dangling", disk.path("nowhere"));
+    disk.folder("Deep/" + QString(200, u'a') + "/" + QString(200, u'b') + "/" + QString(200, u'c'));
+    DriveTable drives;
+    drives.setDrive(u'C', disk.path());
+    FileSystem fileSystem(drives);
+    Search search(&fileSystem);
+    const QStringList found = search.run(QStringLiteral("C:\\"));
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().endsWith(QStringLiteral("\\maps\\m.unr")));
+}
+
+QTEST_GUILESS_MAIN(TestMapSearch)
+#include "tst_mapsearch.moc"
