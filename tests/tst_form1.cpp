@@ -1,4 +1,269 @@
+#include "controltable.h"
+#include "formfixture.h"
+#include "formshaper.h"
+#include "placement.h"
+#include "twips.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QRadioButton>
 #include <QTest>
-class T : public QObject { Q_OBJECT private slots: void t() { QVERIFY(true); } };
-QTEST_MAIN(T)
+
+// The main window as the control table builds it, its outline, placement and dragging.
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void controlsFollowTheTable_data();
+    void controlsFollowTheTable();
+    void windowProperties();
+    void windowedControlsStackInTableOrder();
+    void tabOrderFollowsTheTable();
+    void startState();
+    void loadShapesRaisesAndFillsTheWindow();
+    void outlineIsTheTwoRoundedRectangles_data();
+    void outlineIsTheTwoRoundedRectangles();
+    void centring_data();
+    void centring();
+    void pressOnSurfaceDrags_data();
+    void pressOnSurfaceDrags();
+    void pressOnAControlNeverDrags_data();
+    void pressOnAControlNeverDrags();
+    void dragByHandFollowsTheMouse();
+};
+
+void TestForm1::controlsFollowTheTable_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.kind != ControlKind::Shape)
+            QTest::newRow(spec.name) << QString::fromLatin1(spec.name);
+    }
+}
+
+void TestForm1::controlsFollowTheTable()
+{
+    QFETCH(QString, name);
+    FormFixture fixture;
+    const ControlSpec &spec = controlSpec(name);
+    QWidget *widget = fixture.form->control(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->objectName(), name);
+    QCOMPARE(widget->parentWidget(), fixture.form.get());
+    QCOMPARE(widget->geometry(), QRect(Twips::toPixels(spec.left), Twips::toPixels(spec.top),
+                                       Twips::toPixels(spec.width), Twips::toPixels(spec.height)));
+    QCOMPARE(widget->toolTip(), QString::fromUtf8(spec.toolTip));
+    if (auto *label = qobject_cast<QLabel *>(widget); label && spec.kind == ControlKind::Label)
+        QCOMPARE(label->text(), QString::fromUtf8(spec.text));
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        QCOMPARE(button->text(), QString::fromUtf8(spec.text));
+    if (spec.fontPoints > 0)
+        QCOMPARE(widget->font().pointSizeF(), spec.fontPoints);
+    if (spec.back != Colour::Default) {
+        const QColor expected(int(spec.back & 0xFF), int((spec.back >> 8) & 0xFF), int(spec.back >> 16));
+        QCOMPARE(widget->palette().color(widget->backgroundRole()), expected);
+        QVERIFY(widget->autoFillBackground());
+    }
+    QVERIFY(widget->testAttribute(Qt::WA_NoMousePropagation));
+    if (spec.kind == ControlKind::Picture) {
+        const auto *picture = qobject_cast<QLabel *>(widget);
+        QCOMPARE(picture->pixmap().size(), QSize(17, 17));
+    }
+}
+
+void TestForm1::windowProperties()
+{
+    FormFixture fixture;
+    Form1 &form = *fixture.form;
+    QCOMPARE(form.windowTitle(), QString::fromUtf8("Unreal \u00AE Tarnwick"));
+    QCOMPARE(form.size(), QSize(336, 361));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(form.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(form.font().pointSizeF(), 8.25);
+    QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
+    QCOMPARE(form.pos(), QPoint(0, 0));
+}
+
+void TestForm1::windowedControlsStackInTableOrder()
+{
+    FormFixture fixture;
+    const QObjectList stack = fixture.form->children(); // bottom first
+    int above = INT_MAX;
+    int highestLabel = -1;
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.kind == ControlKind::Shape)
+            continue;
+        const int index = int(stack.indexOf(fixture.form->control(QString::fromLatin1(spec.name))));
+        if (spec.kind == ControlKind::Label) {
+            highestLabel = std::max(highestLabel, index);
+            continue;
+        }
+        QVERIFY2(index < above, spec.name);
+        above = index;
+    }
+    QVERIFY(highestLabel < above); // every label beneath every windowed control
+}
+
+void TestForm1::tabOrderFollowsTheTable()
+{
+    FormFixture fixture;
+    QStringList chain;
+    QWidget *current = fixture.form->control(QStringLiteral("Command1"));
+    for (int i = 0; i < 8; ++i) {
+        chain.append(current->objectName());
+        current = current->nextInFocusChain();
+        while (current->focusPolicy() == Qt::NoFocus || !current->objectName().size())
+            current = current->nextInFocusChain();
+    }
+    QCOMPARE(chain, (QStringList{"Command1", "Option1", "Option2", "Option3", "Option5", "Dir1", "File1", "Command2"}));
+}
+
+void TestForm1::startState()
+{
+    FormFixture fixture;
+    const auto *all = static_cast<QRadioButton *>(fixture.form->control(QStringLiteral("Option5")));
+    QVERIFY(all->isChecked());
+    for (const char *other : {"Option1", "Option2", "Option3"})
+        QVERIFY(!static_cast<QRadioButton *>(fixture.form->control(QLatin1String(other)))->isChecked());
+    auto *file1 = fixture.form->control(QStringLiteral("File1"));
+    QCOMPARE(dynamic_cast<FileView *>(file1)->pattern(), QStringLiteral("*.unr"));
+    QCOMPARE(fixture.form->control(QStringLiteral("List1"))->y(), Twips::toPixels(10000));
+}
+
+void TestForm1::loadShapesRaisesAndFillsTheWindow()
+{
+    FormFixture fixture;
+    Form1 &form = *fixture.form;
+    form.load();
+    QVERIFY(!form.isVisible()); // found at the default place: the window shows after the load
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(form.mask(), FormShaper::outline());
+    QCOMPARE(static_cast<QLabel *>(form.control(QStringLiteral("Label1")))->text(),
+             QStringLiteral("Location of Maps: C:\\Unreal\\Maps"));
+    QCOMPARE(static_cast<QLabel *>(form.control(QStringLiteral("Label3")))->text(),
+             QStringLiteral("5 maps in this selection"));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(form.pos(), QPoint(qRound((screen.width() - 336) / 2.0), qRound((screen.height() - 361) / 2.0)));
+    form.show();
+    form.hide();
+    form.show();
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void TestForm1::outlineIsTheTwoRoundedRectangles_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("title strip middle") << QPoint(160, 45) << true;
+    QTest::newRow("panel middle") << QPoint(160, 220) << true;
+    QTest::newRow("title strip left edge") << QPoint(19, 45) << true;
+    QTest::newRow("left of title strip") << QPoint(18, 45) << false;
+    QTest::newRow("title strip right edge") << QPoint(317, 45) << true;
+    QTest::newRow("right of title strip") << QPoint(318, 45) << false;
+    QTest::newRow("band between the rectangles") << QPoint(160, 92) << false;
+    QTest::newRow("band, top of the panel") << QPoint(160, 95) << false;
+    QTest::newRow("panel top edge") << QPoint(160, 96) << true;
+    QTest::newRow("panel bottom edge") << QPoint(160, 340) << true;
+    QTest::newRow("below the panel: the buttons") << QPoint(60, 350) << false;
+    QTest::newRow("title strip corner") << QPoint(19, 3) << false;
+    QTest::newRow("parked pictures at Left 0") << QPoint(8, 150) << false;
+    QTest::newRow("parked pictures at Left 4800") << QPoint(325, 150) << false;
+}
+
+void TestForm1::outlineIsTheTwoRoundedRectangles()
+{
+    QFETCH(QPoint, point);
+    QFETCH(bool, inside);
+    const QRegion outline = FormShaper::outline();
+    QCOMPARE(outline.boundingRect(), QRect(19, 3, 299, 338));
+    QCOMPARE(outline.contains(point), inside);
+}
+
+void TestForm1::centring_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QPointF>("expected");
+
+    QTest::newRow("800x600") << 12000.0 << 9000.0 << QPointF(3480, 1792.5);
+    QTest::newRow("1920x1080") << 28800.0 << 16200.0 << QPointF(11880, 5392.5);
+    QTest::newRow("smaller than the window") << 3000.0 << 3000.0 << QPointF(-1020, -1207.5);
+}
+
+void TestForm1::centring()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(QPointF, expected);
+    QCOMPARE(centredPosition(ScreenMetrics{width, height, 15, 15}, QSizeF(5040, 5415)), expected);
+}
+
+void TestForm1::pressOnSurfaceDrags_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("point");
+    QTest::newRow("left on the panel") << Qt::LeftButton << QPoint(305, 250);
+    QTest::newRow("right on the title") << Qt::RightButton << QPoint(160, 45);
+    QTest::newRow("middle on a shape's edge") << Qt::MiddleButton << QPoint(25, 200);
+}
+
+void TestForm1::pressOnSurfaceDrags()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, point);
+    FormFixture fixture;
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(!fixture.form->childAt(point));
+    QTest::mousePress(fixture.form.get(), button, {}, point);
+    QVERIFY(fixture.form->findChild<WindowDragger *>()->isDragging());
+    QTest::mouseRelease(fixture.form.get(), button, {}, point);
+    QVERIFY(!fixture.form->findChild<WindowDragger *>()->isDragging());
+}
+
+void TestForm1::pressOnAControlNeverDrags_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"Label1", "Label2", "Label3", "Picture1", "Picture13", "Option1", "Dir1", "File1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestForm1::pressOnAControlNeverDrags()
+{
+    QFETCH(QString, name);
+    FormFixture fixture;
+    fixture.form->load();
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QWidget *target = fixture.form->control(name);
+    if (auto *view = qobject_cast<QAbstractScrollArea *>(target))
+        target = view->viewport();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(target, button, {}, QPoint(3, 3));
+        QVERIFY(!fixture.form->findChild<WindowDragger *>()->isDragging());
+        QTest::mouseRelease(target, button, {}, QPoint(3, 3));
+    }
+}
+
+void TestForm1::dragByHandFollowsTheMouse()
+{
+    FormFixture fixture;
+    Form1 &form = *fixture.form;
+    form.move(100, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint start(305, 250);
+    QTest::mousePress(&form, Qt::RightButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(30, 20)), form.mapToGlobal(QPointF(start + QPoint(30, 20))),
+                     Qt::NoButton, Qt::RightButton, {});
+    QApplication::sendEvent(&form, &move);
+    QCOMPARE(form.pos(), QPoint(130, 120));
+    QTest::mouseRelease(&form, Qt::RightButton, {}, start);
+}
+
+QTEST_MAIN(TestForm1)
 #include "tst_form1.moc"

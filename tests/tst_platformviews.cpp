@@ -1,4 +1,296 @@
+#include "filelistview.h"
+#include "filesystem.h"
+#include "folderlistview.h"
+#include "listboxwidget.h"
+#include "modalhelper.h"
+#include "platformerror.h"
+#include "qtplatform.h"
+#include "testtree.h"
+#include "twips.h"
+
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-class T : public QObject { Q_OBJECT private slots: void t() { QVERIFY(true); } };
-QTEST_MAIN(T)
+#include <memory>
+
+class TestPlatformViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void folderViewShowsRootAncestorsAndSubfolders();
+    void folderViewChangeRunsBeforeSetterReturns();
+    void folderViewRefusesMissingFolder_data();
+    void folderViewRefusesMissingFolder();
+    void folderViewOpensActivatedFolder();
+    void fileViewListsAtOnce_data();
+    void fileViewListsAtOnce();
+    void fileViewSelectionAndDoubleClick();
+    void fileViewOfUnlistableFolderIsEmpty();
+    void listBoxKeepsOrderAndMoves();
+    void messageBoxStyles_data();
+    void messageBoxStyles();
+    void messageBoxBreaksLinesAtCarriageReturns();
+    void askText_data();
+    void askText();
+    void screenMetricsInTwips();
+
+private:
+    std::unique_ptr<TestTree> m_tree;
+    std::unique_ptr<FileSystem> m_fileSystem;
+};
+
+void TestPlatformViews::init()
+{
+    m_tree = std::make_unique<TestTree>();
+    for (const char *map : {"DM-Deck.unr", "dm-arena.unr", "DK-Gloom.unr", "Entry.UNR", "notes.txt"})
+        m_tree->file(QStringLiteral("Unreal/Maps/") + QLatin1String(map));
+    m_tree->folder("Unreal/Maps/zeta");
+    m_tree->folder("Unreal/Maps/Alpha");
+    m_tree->folder("Unreal/Maps/.cache");
+    m_tree->folder("Unreal/System");
+    DriveTable drives;
+    drives.setDrive(u'C', m_tree->path());
+    drives.setDrive(u'D', m_tree->path("missing"));
+    m_fileSystem = std::make_unique<FileSystem>(drives);
+}
+
+void TestPlatformViews::cleanup()
+{
+    m_fileSystem.reset();
+    m_tree.reset();
+}
+
+static QStringList rows(const QListWidget &list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.append(list.item(i)->text());
+    return texts;
+}
+
+void TestPlatformViews::folderViewShowsRootAncestorsAndSubfolders()
+{
+    FolderListView view(*m_fileSystem);
+    view.setPath(QStringLiteral("c:\\unreal\\maps"));
+    QCOMPARE(view.path(), QStringLiteral("c:\\unreal\\maps"));
+    QCOMPARE(rows(view), (QStringList{"c:\\", "  Unreal", "    Maps", "      Alpha", "      zeta"}));
+    QCOMPARE(view.currentRow(), 2);
+}
+
+void TestPlatformViews::folderViewChangeRunsBeforeSetterReturns()
+{
+    FolderListView view(*m_fileSystem);
+    QStringList seen;
+    connect(&view, &FolderListView::pathChanged, this, [&] { seen.append(view.path()); });
+    view.setPath(QStringLiteral("C:\\Unreal\\Maps"));
+    QCOMPARE(seen, QStringList{"C:\\Unreal\\Maps"});
+    view.setPath(QStringLiteral("C:\\Unreal\\Maps\\"));
+    QCOMPARE(seen.size(), 1); // the same folder is no change
+    view.setPath(QStringLiteral("C:/Unreal/System"));
+    QCOMPARE(seen.last(), QStringLiteral("C:\\Unreal\\System"));
+}
+
+void TestPlatformViews::folderViewRefusesMissingFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing folder") << "C:\\Unreal\\Music";
+    QTest::newRow("a file") << "C:\\Unreal\\Maps\\Entry.UNR";
+    QTest::newRow("missing drive") << "Q:\\";
+    QTest::newRow("drive not ready") << "D:\\";
+    QTest::newRow("not a path") << "hello";
+    QTest::newRow("blanks") << "   ";
+}
+
+void TestPlatformViews::folderViewRefusesMissingFolder()
+{
+    QFETCH(QString, path);
+    FolderListView view(*m_fileSystem);
+    view.setPath(QStringLiteral("C:\\Unreal"));
+    const QStringList before = rows(view);
+    QSignalSpy changes(&view, &FolderListView::pathChanged);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, view.setPath(path));
+    QCOMPARE(view.path(), QStringLiteral("C:\\Unreal"));
+    QCOMPARE(rows(view), before);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestPlatformViews::folderViewOpensActivatedFolder()
+{
+    FolderListView view(*m_fileSystem);
+    view.setPath(QStringLiteral("C:\\Unreal"));
+    QSignalSpy changes(&view, &FolderListView::pathChanged);
+    emit view.itemActivated(view.item(view.count() - 1)); // "System"
+    QCOMPARE(view.path(), QStringLiteral("C:\\Unreal\\System"));
+    emit view.itemActivated(view.item(0));
+    QCOMPARE(view.path(), QStringLiteral("C:\\"));
+    QCOMPARE(changes.count(), 2);
+}
+
+void TestPlatformViews::fileViewListsAtOnce_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("all levels, sorted ignoring case")
+        << "*.unr" << QStringList{"DK-Gloom.unr", "dm-arena.unr", "DM-Deck.unr", "Entry.UNR"};
+    QTest::newRow("death match, capitals too") << "dm*.unr" << QStringList{"dm-arena.unr", "DM-Deck.unr"};
+    QTest::newRow("nothing") << "real*.unr" << QStringList();
+}
+
+void TestPlatformViews::fileViewListsAtOnce()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, names);
+    FileListView view(*m_fileSystem);
+    QCOMPARE(view.pattern(), QStringLiteral("*.unr"));
+    view.setPath(QStringLiteral("C:\\Unreal\\Maps"));
+    view.setPattern(pattern);
+    QCOMPARE(view.count(), names.size());
+    QStringList shown;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        shown.append(view.model()->index(row, 0).data().toString());
+    QCOMPARE(shown, names);
+}
+
+void TestPlatformViews::fileViewSelectionAndDoubleClick()
+{
+    FileListView view(*m_fileSystem);
+    view.resize(200, 200);
+    view.setPath(QStringLiteral("C:\\Unreal\\Maps"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.selectedName(), QString());
+    QSignalSpy doubleClicks(&view, &FileListView::fileDoubleClicked);
+    const QRect second = view.visualRect(view.model()->index(1, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(doubleClicks.count(), 1);
+    QCOMPARE(view.selectedName(), QStringLiteral("dm-arena.unr"));
+}
+
+void TestPlatformViews::fileViewOfUnlistableFolderIsEmpty()
+{
+    FileListView view(*m_fileSystem);
+    view.setPath(QStringLiteral("C:\\Unreal\\Maps"));
+    QVERIFY(view.count() > 0);
+    for (const QString &path : {"D:\\Maps", "Q:\\", "C:\\Nowhere", "not a path"}) {
+        view.setPath(path);
+        QCOMPARE(view.count(), 0);
+    }
+}
+
+void TestPlatformViews::listBoxKeepsOrderAndMoves()
+{
+    QWidget window;
+    auto *list = new ListBoxWidget(&window);
+    list->setGeometry(32, Twips::toPixels(10000), 265, 74);
+    for (const char *item : {"c:\\b.unr", "c:\\a.unr", "c:\\c.unr"})
+        list->addItem(QLatin1String(item));
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0), QStringLiteral("c:\\b.unr"));
+    QCOMPARE(list->item(2), QStringLiteral("c:\\c.unr"));
+    QCOMPARE(list->item(3), QString());
+    list->setTop(3240);
+    QCOMPARE(list->y(), 216);
+    QCOMPARE(list->x(), 32);
+}
+
+void TestPlatformViews::messageBoxStyles_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("buttons");
+
+    QTest::newRow("OK, Enter") << 0 << int(Qt::Key_Return) << 1 << 1;
+    QTest::newRow("Yes/No, Enter is Yes") << 4 << int(Qt::Key_Return) << 6 << 2;
+    QTest::newRow("Yes/No, Escape is No") << 4 << int(Qt::Key_Escape) << 7 << 2;
+    QTest::newRow("No as default, Enter is No") << 260 << int(Qt::Key_Return) << 7 << 2;
+    QTest::newRow("No as default, Y is Yes") << 260 << int(Qt::Key_Y) << 6 << 2;
+}
+
+void TestPlatformViews::messageBoxStyles()
+{
+    QFETCH(int, style);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QFETCH(int, buttons);
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QString title;
+    int buttonCount = 0;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    whenModalOpens([&](QWidget *box) {
+        title = box->windowTitle();
+        buttonCount = int(box->findChildren<QPushButton *>().size());
+        icon = static_cast<QMessageBox *>(box)->icon();
+        if (key == Qt::Key_Y)
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+        else
+            QTest::keyClick(box, Qt::Key(key));
+    });
+    QCOMPARE(platform.showMessage(QStringLiteral("Question?"), style, QStringLiteral("A Title")), answer);
+    QCOMPARE(title, QStringLiteral("A Title"));
+    QCOMPARE(buttonCount, buttons);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+}
+
+void TestPlatformViews::messageBoxBreaksLinesAtCarriageReturns()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QString text;
+    whenModalOpens([&](QWidget *box) {
+        text = static_cast<QMessageBox *>(box)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform.showMessage(QStringLiteral("one\rtwo\r\rthree\r"), 0, QStringLiteral("t"));
+    QCOMPARE(text, QStringLiteral("one\ntwo\n\nthree\n"));
+}
+
+void TestPlatformViews::askText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("OK with text") << "d" << true << "d";
+    QTest::newRow("OK with blanks") << "  " << true << "  ";
+    QTest::newRow("OK empty") << "" << true << "";
+    QTest::newRow("cancel") << "d" << false << "";
+}
+
+void TestPlatformViews::askText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, answer);
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QString prefilled = QStringLiteral("unset");
+    whenModalOpens([&](QWidget *box) {
+        auto *dialog = static_cast<QInputDialog *>(box);
+        prefilled = dialog->textValue();
+        dialog->setTextValue(typed);
+        accept ? dialog->accept() : dialog->reject();
+    });
+    QCOMPARE(platform.askText(QStringLiteral("Which drive?"), QStringLiteral("Locate")), answer);
+    QCOMPARE(prefilled, QString());
+}
+
+void TestPlatformViews::screenMetricsInTwips()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    const ScreenMetrics metrics = platform.screen();
+    const QSize pixels = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(metrics.twipsPerPixelX, 15.0);
+    QCOMPARE(metrics.widthTwips, pixels.width() * 15.0);
+    QCOMPARE(metrics.heightTwips, pixels.height() * 15.0);
+}
+
+QTEST_MAIN(TestPlatformViews)
 #include "tst_platformviews.moc"
