@@ -10,7 +10,7 @@
 #include "placement.h"
 #include "qtplatform.h"
 #include "twips.h"
-#include "x11windowstate.h"
+#include "x11window.h"
 
 #include <QMenu>
 #include <QMouseEvent>

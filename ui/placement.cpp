@@ -2,10 +2,10 @@
 
 #include "platform.h"
 #include "twips.h"
+#include "x11window.h"
 
 #include <QMouseEvent>
 #include <QWidget>
-#include <QWindow>
 
 int MakeTopmost(QWidget &form)
 {
@@ -78,8 +78,7 @@ void WindowDragger::follow(QPointF globalPosition, Qt::MouseButtons buttons)
     if (m_state == State::Idle || !(buttons & m_button))
         return;
     if (m_state == State::Armed) {
-        const bool system = m_button == Qt::LeftButton && m_window.windowHandle()
-            && m_window.windowHandle()->startSystemMove();
+        const bool system = m_button == Qt::LeftButton && startWindowManagerMove(m_window, m_pressGlobal);
         m_state = system ? State::BySystem : State::ByHand;
     }
     if (m_state == State::ByHand)
