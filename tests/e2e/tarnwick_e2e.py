@@ -108,14 +108,29 @@ class App:
         return label.get_name()
 
     def press(self, accessible):
-        accessible.get_action_iface().do_action(0)
+        accessible.do_action(0)
+
+    def double_click(self, accessible):
+        extents = accessible.get_extents(Atspi.CoordType.SCREEN)
+        xdotool("mousemove", extents.x + extents.width // 2, extents.y + extents.height // 2)
+        xdotool("click", "--repeat", 2, "--delay", 80, 1)
 
     # The X11 window.
     def window_id(self):
         def visible_window():
-            ids = xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", "Tarnwick").split()
+            ids = xdotool("search", "--all", "--onlyvisible", "--pid", self.process.pid, "--name", "^Unreal").split()
             return int(ids[0]) if ids else None
         return wait_for(visible_window, what="the main window")
+
+    def shown(self):
+        out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                              "^Unreal"], capture_output=True, text=True).stdout
+        return bool(out.split())
+
+    def click(self, accessible, button=1):
+        extents = accessible.get_extents(Atspi.CoordType.SCREEN)
+        xdotool("mousemove", extents.x + extents.width // 2, extents.y + extents.height // 2)
+        xdotool("click", button)
 
     def geometry(self):
         out = xdotool("getwindowgeometry", "--shell", self.window_id())

@@ -43,7 +43,7 @@ class WindowTest(TarnwickTest):
 
         other = subprocess.Popen(["xmessage", "-geometry", "600x500+0+0", "another program"])
         try:
-            other_id = int(wait_for(lambda: xdotool("search", "--onlyvisible", "--class", "Xmessage").split()[0],
+            other_id = int(wait_for(lambda: xdotool("search", "--all", "--onlyvisible", "--class", "Xmessage").split()[0],
                                     what="the other window"))
             xdotool("windowactivate", other_id)
             time.sleep(0.5)
