@@ -1,0 +1,78 @@
+#include "launcher.h"
+#include "platform.h"
+#include "testtree.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+// The stand-in for the system launcher on a real Wine prefix: the handler that the prefix
+// registers for "unreal://" receives the address exactly.
+class TestWineLaunch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void handlerReceivesTheAddress_data();
+    void handlerReceivesTheAddress();
+
+private:
+    bool wine(const QStringList &arguments, int timeoutMs = 120000);
+
+    TestTree m_tree;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+bool TestWineLaunch::wine(const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(arguments.first(), arguments.mid(1));
+    return process.waitForFinished(timeoutMs) && process.exitCode() == 0;
+}
+
+void TestWineLaunch::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+        QSKIP("Wine is not installed");
+    m_environment.insert(QStringLiteral("WINEPREFIX"), m_tree.path("prefix"));
+    m_environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    m_environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    QVERIFY(wine({"wineboot", "-i"}));
+    QVERIFY(wine({"wineserver", "-w"}));
+    m_tree.file("prefix/drive_c/rec/rec.bat", "@echo off\r\necho %~1> C:\\rec\\out.txt\r\n");
+    QVERIFY(wine({"wine", "reg", "add", "HKCR\\unreal\\shell\\open\\command", "/ve", "/d",
+                  "\"C:\\rec\\rec.bat\" \"%1\"", "/f"}));
+    QVERIFY(wine({"wineserver", "-w"})); // the registry reaches system.reg
+}
+
+void TestWineLaunch::cleanupTestCase()
+{
+    wine({"wineserver", "-k"}, 10000);
+}
+
+void TestWineLaunch::handlerReceivesTheAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("letter case") << "unreal://DM-Deck16.unr";
+    QTest::newRow("blanks") << "unreal://My Map Two.unr";
+}
+
+void TestWineLaunch::handlerReceivesTheAddress()
+{
+    QFETCH(QString, address);
+    const QString out = m_tree.path("prefix/drive_c/rec/out.txt");
+    QFile::remove(out);
+    Launcher launcher(m_environment, m_tree.path("prefix"));
+    launcher.runCommand(QStringLiteral("start.exe ") + address, WindowMode::ShowMinimized);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 60000);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()).trimmed(), address);
+}
+
+QTEST_GUILESS_MAIN(TestWineLaunch)
+#include "tst_winelaunch.moc"
