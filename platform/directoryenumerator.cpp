@@ -5,27 +5,13 @@
 #include "wildcard.h"
 #include "winpath.h"
 
+#include <algorithm>
+
 namespace {
 
-struct SplitPattern
+bool isForbiddenInPattern(QChar c)
 {
-    WinPath folder;
-    QString name;
-};
-
-SplitPattern splitPattern(const QString &pattern)
-{
-    qsizetype separator = pattern.size() - 1;
-    while (separator >= 0 && !isSeparator(pattern[separator]))
-        --separator;
-    if (separator < 0)
-        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
-
-    SplitPattern split{parseWinPath(pattern.left(separator + 1)), pattern.mid(separator + 1)};
-    parseWinPath(QStringLiteral("C:\\") + split.name, true); // checks the name's characters
-    if (split.name.isEmpty())
-        split.name = QStringLiteral("*");
-    return split;
+    return c.unicode() < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|';
 }
 
 bool isDotEntry(const QString &name)
@@ -34,7 +20,7 @@ bool isDotEntry(const QString &name)
 }
 
 // "." and ".." have dots of their own, but "*." lists them as Windows does.
-bool dotEntryMatches(const QString &pattern, const QString &name)
+bool dotEntryMatches(QStringView pattern, const QString &name)
 {
     return pattern == u"*." || wildcardMatch(pattern, name);
 }
@@ -46,20 +32,45 @@ DirectoryEnumerator::DirectoryEnumerator(FolderSource &folders)
 {
 }
 
+// The search lists each folder several times in a row: the folder part of the pattern is
+// taken apart once for all of them.
+const WinPath &DirectoryEnumerator::folderOf(const QString &pattern, qsizetype length)
+{
+    const QStringView text = QStringView(pattern).left(length);
+    if (!m_lastFolderText.isNull() && text == m_lastFolderText)
+        return m_lastFolder;
+    m_lastFolderText.clear();
+    m_lastFolder = parseWinPath(text.toString());
+    m_lastFolderText = text.toString();
+    return m_lastFolder;
+}
+
 QString DirectoryEnumerator::firstEntry(const QString &pattern, int attributes)
 {
     m_names.clear();
     m_next = 0;
 
-    const SplitPattern split = splitPattern(pattern);
-    const FolderListing &listing = m_folders.list(split.folder);
+    qsizetype separator = pattern.size() - 1;
+    while (separator >= 0 && !isSeparator(pattern[separator]))
+        --separator;
+    if (separator < 0)
+        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
+    QStringView name = QStringView(pattern).mid(separator + 1);
+    if (std::any_of(name.begin(), name.end(), isForbiddenInPattern))
+        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
+    if (name.isEmpty())
+        name = u"*";
+    const WinPath &folder = folderOf(pattern, separator + 1);
+
+    const FolderListing &listing = m_folders.list(folder);
+    m_names.reserve(qsizetype(listing.entries.size()));
     const bool withFolders = attributes & Directory;
     for (const FolderEntry &entry : listing.entries) {
         bool wanted;
         if (isDotEntry(entry.name))
-            wanted = withFolders && !split.folder.isRoot() && dotEntryMatches(split.name, entry.name);
+            wanted = withFolders && !folder.isRoot() && dotEntryMatches(name, entry.name);
         else
-            wanted = (withFolders || !entry.isFolder) && wildcardMatch(split.name, entry.name);
+            wanted = (withFolders || !entry.isFolder) && wildcardMatch(name, entry.name);
         if (wanted)
             m_names.append(entry.name);
     }
@@ -73,7 +84,7 @@ QString DirectoryEnumerator::nextEntry()
 
 std::optional<FolderKey> DirectoryEnumerator::folderKey(const QString &folder)
 {
-    const FolderListing &listing = m_folders.list(parseWinPath(folder));
+    const FolderListing &listing = m_folders.list(folderOf(folder, folder.size()));
     if (!listing.exists)
         return std::nullopt;
     return listing.key;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enumeration.h"
+#include "winpath.h"
 
 class FolderSource;
 
@@ -16,7 +17,11 @@ public:
     std::optional<FolderKey> folderKey(const QString &folder) override;
 
 private:
+    const WinPath &folderOf(const QString &pattern, qsizetype length);
+
     FolderSource &m_folders;
+    QString m_lastFolderText;
+    WinPath m_lastFolder;
     QStringList m_names;
     qsizetype m_next = 0;
 };

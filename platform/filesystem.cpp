@@ -17,6 +17,9 @@ namespace {
 // another may leave them as they were. The search lists a folder three times in a row,
 // well within this.
 constexpr auto cacheLifetime = std::chrono::milliseconds(250);
+// Younger than this, a listing is taken as it is: a change so soon after the read would not
+// show in the folder's times either.
+constexpr auto unchangedWithin = std::chrono::milliseconds(2);
 
 bool sameTime(const struct timespec &a, const struct timespec &b)
 {
@@ -111,11 +114,23 @@ std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
     return std::nullopt;
 }
 
+bool FileSystem::cacheServes(const WinPath &folder)
+{
+    return m_cache.dir && folder.drive == m_cache.folder.drive && folder.components == m_cache.folder.components
+        && cacheIsCurrent();
+}
+
 bool FileSystem::cacheServes(const QByteArray &hostPath)
 {
-    if (!m_cache.dir || (hostPath != m_cache.requested && hostPath != m_cache.resolved))
-        return false;
-    if (std::chrono::steady_clock::now() - m_cache.readAt > cacheLifetime)
+    return m_cache.dir && (hostPath == m_cache.requested || hostPath == m_cache.resolved) && cacheIsCurrent();
+}
+
+bool FileSystem::cacheIsCurrent()
+{
+    const auto age = std::chrono::steady_clock::now() - m_cache.readAt;
+    if (age < unchangedWithin)
+        return true;
+    if (age > cacheLifetime)
         return false;
     struct stat info;
     return ::fstat(::dirfd(m_cache.dir), &info) == 0 && sameTime(info.st_mtim, m_cache.modified)
@@ -124,6 +139,8 @@ bool FileSystem::cacheServes(const QByteArray &hostPath)
 
 const FolderListing &FileSystem::list(const WinPath &folder)
 {
+    if (cacheServes(folder))
+        return m_cache.listing;
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
 
@@ -149,14 +166,15 @@ const FolderListing &FileSystem::list(const WinPath &folder)
             cannotRead(folder.text(folder.drive), again);
         }
     }
-    readInto(dir, direct, resolved);
+    readInto(dir, folder, direct, resolved);
     return m_cache.listing;
 }
 
-void FileSystem::readInto(DIR *dir, const QByteArray &requested, const QByteArray &resolved)
+void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
     m_cache.dir = dir;
+    m_cache.folder = folder;
     m_cache.requested = requested;
     m_cache.resolved = resolved;
     m_cache.readAt = std::chrono::steady_clock::now();
@@ -171,6 +189,7 @@ void FileSystem::readInto(DIR *dir, const QByteArray &requested, const QByteArra
     m_cache.listing.exists = true;
 
     auto &entries = m_cache.listing.entries;
+    entries.reserve(32);
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -183,7 +202,7 @@ void FileSystem::readInto(DIR *dir, const QByteArray &requested, const QByteArra
                 continue; // a dangling link is neither a file nor a folder
             isFolder = S_ISDIR(target.st_mode);
         }
-        entries.push_back(FolderEntry{QFile::decodeName(entry->d_name), isFolder});
+        entries.push_back(FolderEntry{QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))), isFolder});
     }
     if (errno != 0) {
         const int error = errno;

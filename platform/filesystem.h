@@ -57,6 +57,7 @@ public:
 private:
     struct Cache
     {
+        WinPath folder;
         QByteArray requested;
         QByteArray resolved;
         DIR *dir = nullptr;
@@ -68,8 +69,10 @@ private:
 
     QByteArray directHostPath(const WinPath &folder) const;
     std::optional<QByteArray> resolveIgnoringCase(const WinPath &folder) const;
+    bool cacheServes(const WinPath &folder);
     bool cacheServes(const QByteArray &hostPath);
-    void readInto(DIR *dir, const QByteArray &requested, const QByteArray &resolved);
+    bool cacheIsCurrent();
+    void readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
     void forgetCache();
 
     DriveTable m_drives;

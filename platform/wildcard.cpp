@@ -4,7 +4,13 @@ namespace {
 
 bool sameLetter(QChar a, QChar b)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    if (a == b)
+        return true;
+    const char16_t x = a.unicode() | 0x20;
+    const char16_t y = b.unicode() | 0x20;
+    if (a.unicode() < 128 && b.unicode() < 128) // ASCII needs no table
+        return x == y && x >= u'a' && x <= u'z';
+    return a.toCaseFolded() == b.toCaseFolded();
 }
 
 // Greedy matching that backtracks only to the last "*": linear for the usual patterns and

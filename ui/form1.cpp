@@ -39,6 +39,15 @@ QRect pixelRect(const ControlSpec &spec)
             Twips::toPixels(spec.height)};
 }
 
+// Every control keeps its size for good; a fixed size also spares the window a layout pass
+// each time a caption changes.
+void placeFixed(QWidget &widget, const ControlSpec &spec)
+{
+    const QRect place = pixelRect(spec);
+    widget.setFixedSize(place.size());
+    widget.move(place.topLeft());
+}
+
 QFont windowFont()
 {
     QFont font(QStringLiteral("Arial"));
@@ -117,7 +126,7 @@ QWidget *Form1::createLabel(const ControlSpec &spec)
 {
     auto *label = new CaptionLabel(QString::fromUtf8(spec.text), this);
     label->setObjectName(QString::fromLatin1(spec.name));
-    label->setGeometry(pixelRect(spec));
+    placeFixed(*label, spec);
     label->setAlignment(spec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     if (spec.fontPoints > 0) {
         QFont font = windowFont();
@@ -185,7 +194,7 @@ QWidget *Form1::createControl(const ControlSpec &spec)
     }
 
     widget->setObjectName(QString::fromLatin1(spec.name));
-    widget->setGeometry(pixelRect(spec));
+    placeFixed(*widget, spec);
     widget->setToolTip(QString::fromUtf8(spec.toolTip));
     widget->setAttribute(Qt::WA_NoMousePropagation);
     QPalette palette = widget->palette();

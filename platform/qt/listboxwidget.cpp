@@ -2,16 +2,26 @@
 
 #include "twips.h"
 
-void ListBoxWidget::addItem(const QString &text)
+ListBoxWidget::ListBoxWidget(QWidget *parent)
+    : QListWidget(parent)
 {
-    QListWidget::addItem(text);
-    scrollToBottom();
+    setUniformItemSizes(true);
+    m_showSoon.setSingleShot(true);
+    m_showSoon.setInterval(50);
+    connect(&m_showSoon, &QTimer::timeout, this, &ListBoxWidget::showNewItems);
 }
 
-QString ListBoxWidget::item(int index) const
+void ListBoxWidget::addItem(const QString &text)
 {
-    const QListWidgetItem *found = QListWidget::item(index);
-    return found ? found->text() : QString();
+    m_items.append(text);
+    if (!m_showSoon.isActive())
+        m_showSoon.start();
+}
+
+void ListBoxWidget::showNewItems()
+{
+    addItems(m_items.mid(QListWidget::count()));
+    scrollToBottom();
 }
 
 void ListBoxWidget::setTop(int twips)

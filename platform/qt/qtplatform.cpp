@@ -100,9 +100,13 @@ void QtPlatform::runCommand(const QString &commandLine, int windowMode)
     m_launcher.runCommand(commandLine, windowMode);
 }
 
+// A search pumps after every subfolder; repainting the window as often would cost many
+// times the search itself.
 void QtPlatform::pumpEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!m_painting)
+        m_painting = std::make_unique<PaintPacer>(50);
+    m_painting->pump();
 }
 
 ScreenMetrics QtPlatform::screen() const

@@ -3,9 +3,12 @@
 #include "directoryenumerator.h"
 #include "filesystem.h"
 #include "launcher.h"
+#include "paintpacer.h"
 #include "platform.h"
 
 #include "twips.h"
+
+#include <memory>
 
 // The platform services on Qt and Linux.
 class QtPlatform : public Platform
@@ -31,5 +34,6 @@ private:
     FileSystem m_fileSystem;
     DirectoryEnumerator m_enumerator;
     Launcher m_launcher;
+    std::unique_ptr<PaintPacer> m_painting;
     bool m_hourglass = false;
 };
