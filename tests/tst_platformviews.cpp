@@ -9,6 +9,7 @@
 #include "twips.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ private slots:
     void askText_data();
     void askText();
     void screenMetricsInTwips();
+    void pumpHandlesEveryEventButPacesPainting();
 
 private:
     std::unique_ptr<TestTree> m_tree;
@@ -292,6 +294,66 @@ void TestPlatformViews::screenMetricsInTwips()
     QCOMPARE(metrics.twipsPerPixelX, 15.0);
     QCOMPARE(metrics.widthTwips, pixels.width() * 15.0);
     QCOMPARE(metrics.heightTwips, pixels.height() * 15.0);
+}
+
+namespace {
+
+class PaintCounter : public QLabel
+{
+public:
+    int paints = 0;
+    QString painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        painted = text();
+        QLabel::paintEvent(event);
+    }
+};
+
+class EventCounter : public QObject
+{
+public:
+    int events = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++events;
+        return true;
+    }
+};
+
+} // namespace
+
+void TestPlatformViews::pumpHandlesEveryEventButPacesPainting()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    PaintCounter label;
+    label.resize(200, 20);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCoreApplication::processEvents();
+    label.paints = 0;
+    EventCounter receiver;
+
+    QElapsedTimer clock;
+    clock.start();
+    int pumps = 0;
+    while (clock.elapsed() < 300) {
+        label.setText(QString::number(++pumps));
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        platform.pumpEvents();
+        QCOMPARE(receiver.events, pumps); // handled in the very pump that followed it
+        QTest::qSleep(1);
+    }
+    QVERIFY2(pumps > 50, "too few pumps to tell");
+    QVERIFY2(label.paints >= 2 && label.paints <= 300 / 50 + 2, qPrintable(QString::number(label.paints)));
+    QTRY_COMPARE(label.painted, QString::number(pumps)); // the last text is painted in the end
 }
 
 QTEST_MAIN(TestPlatformViews)
