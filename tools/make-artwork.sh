@@ -17,13 +17,15 @@ convert -size 328x354 xc:'#2a3037' -seed 11 -attenuate 0.35 +noise Gaussian \
     -blur 0x0.6 \( -size 328x354 radial-gradient:'#ffffff'-'#000000' -roll -90-110 \) \
     -compose SoftLight -composite "$work/slate.png"
 
-# The two rounded panels (in pixels, as the window's outline places them).
+# The two rounded panels (in pixels, as the window's outline places them), and a sage chip
+# behind the "Options" row like the option buttons' own, so its dark text reads.
 convert -size 328x354 xc:none \
     -fill '#1b1f24' -stroke '#0c0e10' -strokewidth 2 -draw 'roundrectangle 20,4 317,89 14,14' \
     -fill none -stroke '#8a939c' -strokewidth 1 -draw 'roundrectangle 22,6 315,87 12,12' \
     -fill '#20262c' -stroke "$sage" -strokewidth 4 -draw 'roundrectangle 26,98 308,338 14,14' \
     -fill none -stroke '#9cc2ae' -strokewidth 1 -draw 'roundrectangle 29,101 305,335 11,11' \
     -fill none -stroke '#2f4a3d' -strokewidth 1 -draw 'roundrectangle 31,103 303,333 10,10' \
+    -fill "$sage" -stroke none -draw 'roundrectangle 31,239 101,257 3,3' \
     "$work/panels.png"
 
 # Title lettering: brushed-metal gradient with a bevel from its own outline.

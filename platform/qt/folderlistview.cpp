@@ -4,7 +4,7 @@
 #include "platformerror.h"
 #include "winpath.h"
 
-#include <QStyle>
+#include <QPainter>
 
 namespace {
 
@@ -23,6 +23,24 @@ QStringList namesOnDisk(const QString &hostFolder, const QString &hostRoot, qsiz
 {
     QStringList names = hostFolder.mid(hostRoot.size()).split(u'/', Qt::SkipEmptyParts);
     return names.mid(names.size() - depth);
+}
+
+// A small folder drawn here: the style's theme icons cost a search of the icon themes at
+// start-up, and the list only needs two plain marks.
+QIcon folderIcon(bool open)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(120, 96, 40));
+    painter.setBrush(QColor(232, 196, 96));
+    painter.drawRect(1, 1, 4, 2);
+    painter.drawRect(1, 3, 9, 7);
+    if (open) {
+        painter.setBrush(QColor(248, 224, 140));
+        painter.drawPolygon(QPolygon({QPoint(2, 10), QPoint(4, 5), QPoint(11, 5), QPoint(10, 10)}));
+    }
+    return QIcon(pixmap);
 }
 
 bool isHiddenName(const QString &name)
@@ -65,8 +83,8 @@ void FolderListView::setPath(const QString &path)
 void FolderListView::fill(const QStringList &realNames, const QStringList &subfolders, QChar drive)
 {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    static const QIcon open = folderIcon(true);
+    static const QIcon closed = folderIcon(false);
     auto addRow = [this](const QIcon &icon, int depth, const QString &name, const QString &target) {
         auto *item = new QListWidgetItem(icon, QString(depth * 2, u' ') + name, this);
         item->setData(pathRole, target);
