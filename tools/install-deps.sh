@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-d
           qt6-qpa-plugins fonts-liberation)
 if [ "$purpose" = test ]; then
     packages+=(xvfb openbox x11-utils xdotool imagemagick dbus at-spi2-core python3 python3-gi
-               gir1.2-atspi-2.0 wine wine64 fd-find clang libclang-rt-14-dev)
+               gir1.2-atspi-2.0 python3-xlib wine wine64 fd-find clang libclang-rt-14-dev)
 fi
 
 missing=()
