@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    // The main window is hidden while a box is open; that must not end the program. It ends
+    // through its own exits, or when the main window is closed.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QtPlatform platform(DriveTable::fromEnvironment());
     Form1 form(platform);

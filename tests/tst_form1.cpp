@@ -5,6 +5,8 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QRadioButton>
@@ -31,6 +33,9 @@ private slots:
     void pressOnAControlNeverDrags_data();
     void pressOnAControlNeverDrags();
     void dragByHandFollowsTheMouse();
+    void artworkFormats_data();
+    void artworkFormats();
+    void iconIsOne24BitImage();
 };
 
 void TestForm1::controlsFollowTheTable_data()
@@ -263,6 +268,50 @@ void TestForm1::dragByHandFollowsTheMouse()
     QApplication::sendEvent(&form, &move);
     QCOMPARE(form.pos(), QPoint(130, 120));
     QTest::mouseRelease(&form, Qt::RightButton, {}, start);
+}
+
+void TestForm1::artworkFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("background") << ":/artwork/background.jpg" << QSize(328, 354);
+    for (const char *bullet : {"normal", "hover", "selected"})
+        QTest::newRow(bullet) << QStringLiteral(":/artwork/bullet-%1.jpg").arg(QLatin1String(bullet)) << QSize(17, 17);
+}
+
+// Baseline JPEG, 8 bits, three components, none subsampled.
+void TestForm1::artworkFormats()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFile jpeg(file);
+    QVERIFY(jpeg.open(QIODevice::ReadOnly));
+    const QByteArray data = jpeg.readAll();
+    QVERIFY(data.startsWith("\xFF\xD8"));
+    const qsizetype baseline = data.indexOf("\xFF\xC0");
+    QVERIFY(baseline > 0);
+    QCOMPARE(data.indexOf("\xFF\xC2"), -1); // not progressive
+    const auto byte = [&](qsizetype at) { return quint8(data[baseline + at]); };
+    QCOMPARE(byte(4), 8);
+    QCOMPARE(QSize(byte(7) << 8 | byte(8), byte(5) << 8 | byte(6)), size);
+    QCOMPARE(byte(9), 3);
+    for (int component = 0; component < 3; ++component)
+        QCOMPARE(byte(11 + 3 * component), 0x11);
+}
+
+void TestForm1::iconIsOne24BitImage()
+{
+    QFile icon(QStringLiteral(":/artwork/tarnwick.ico"));
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    const QByteArray data = icon.readAll();
+    const auto word = [&](int at) { return quint8(data[at]) | quint8(data[at + 1]) << 8; };
+    QCOMPARE(word(2), 1); // an icon
+    QCOMPARE(word(4), 1); // one image
+    QCOMPARE(quint8(data[6]), 32);
+    QCOMPARE(quint8(data[7]), 32);
+    QCOMPARE(word(12), 24);
+    QCOMPARE(word(22 + 14), 24); // the bitmap's own bits per pixel
+    QCOMPARE(QImage::fromData(data, "ICO").size(), QSize(32, 32));
 }
 
 QTEST_MAIN(TestForm1)

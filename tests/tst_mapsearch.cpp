@@ -57,6 +57,7 @@ private slots:
     void linksNeverLoopNorRepeat();
     void realTree();
     void realTreeWithLinks();
+    void realDriveNotReadyOrUnreadable();
 };
 
 void TestMapSearch::nameListGrowth_data()
@@ -289,7 +290,26 @@ void TestMapSearch::realTreeWithLinks()
     Search search(&fileSystem);
     const QStringList found = search.run(QStringLiteral("C:\\"));
     QCOMPARE(found.size(), 1);
+    QCOMPARE(search.run(QStringLiteral("D:\\")), found); // no drive D: at all
     QVERIFY(found.first().endsWith(QStringLiteral("\\maps\\m.unr")));
+}
+
+void TestMapSearch::realDriveNotReadyOrUnreadable()
+{
+    TestTree disk;
+    disk.file("Open/free.unr");
+    disk.file("Locked/secret.unr");
+    DriveTable drives;
+    drives.setDrive(u'C', disk.path());
+    drives.setDrive(u'E', disk.path("unplugged"));
+    FileSystem fileSystem(drives);
+    Search search(&fileSystem);
+    QCOMPARE(search.run(QStringLiteral("E:\\")), QStringList());
+    if (geteuid() == 0)
+        QSKIP("the superuser reads every folder");
+    QFile::setPermissions(disk.path("Locked"), QFileDevice::WriteOwner);
+    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\open\\free.unr"});
+    QFile::setPermissions(disk.path("Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestMapSearch)

@@ -42,6 +42,7 @@ private slots:
     void askText();
     void screenMetricsInTwips();
     void pumpHandlesEveryEventButPacesPainting();
+    void pointerForTheWholeApplication();
 
 private:
     std::unique_ptr<TestTree> m_tree;
@@ -354,6 +355,20 @@ void TestPlatformViews::pumpHandlesEveryEventButPacesPainting()
     QVERIFY2(pumps > 50, "too few pumps to tell");
     QVERIFY2(label.paints >= 2 && label.paints <= 300 / 50 + 2, qPrintable(QString::number(label.paints)));
     QTRY_COMPARE(label.painted, QString::number(pumps)); // the last text is painted in the end
+}
+
+void TestPlatformViews::pointerForTheWholeApplication()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QVERIFY(!QApplication::overrideCursor());
+    platform.setPointer(11);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    platform.setPointer(11);
+    platform.setPointer(0);
+    QVERIFY(!QApplication::overrideCursor()); // every window shows its own pointer again
+    platform.setPointer(0);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestPlatformViews)

@@ -68,6 +68,8 @@ convert -size 52x52 radial-gradient:'#d8ffd0'-'#1f8f2e' -crop 32x32+14+14 +repag
 convert -size 32x32 xc:'#2a3037' "$work/icon-disc.png" -compose over -composite \
     -fill none -stroke '#0c0e10' -strokewidth 1 -draw 'circle 15.5,15.5 15.5,3' \
     -alpha off -type TrueColor "$work/icon.png"
+# The desktop's icon themes take PNG: the same image for the installed icon.
+cp "$work/icon.png" "$out/tarnwick.png"
 # One 32 x 32 image at 24 bits per pixel: written by hand, since ImageMagick adds alpha.
 convert "$work/icon.png" -depth 8 rgb:"$work/icon.rgb"
 python3 - "$work/icon.rgb" "$out/tarnwick.ico" <<'PY'

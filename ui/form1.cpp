@@ -12,6 +12,7 @@
 #include "twips.h"
 #include "x11window.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -373,6 +374,13 @@ void Form1::mousePressEvent(QMouseEvent *)
 void Form1::mouseMoveEvent(QMouseEvent *)
 {
     m_indicators.mouseMovedOver(QStringLiteral("Form1"));
+}
+
+// Closing the main window, by the window manager or by unloading it, ends the program.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 void Form1::showEvent(QShowEvent *event)
