@@ -3,7 +3,7 @@
 // subfolder), and find and fdfind for reference.
 // Usage: bench_search [TREE-FOLDER] [RUNS] [search|live]  (the last runs only that part, for profiling)
 #include "benchtree.h"
-#include "directoryenumerator.h"
+#include "enumeratingplatform.h"
 #include "filesystem.h"
 #include "form1.h"
 #include "mapsearch.h"
@@ -24,14 +24,11 @@
 namespace {
 
 // The platform without a window: the real enumeration, nothing to pump.
-class HeadlessPlatform : public Platform
+class HeadlessPlatform : public EnumeratingPlatform
 {
 public:
-    explicit HeadlessPlatform(const DriveTable &drives) : m_fileSystem(drives), m_enumerator(m_fileSystem) {}
+    explicit HeadlessPlatform(const DriveTable &drives) : EnumeratingPlatform(m_fileSystem), m_fileSystem(drives) {}
 
-    QString firstEntry(const QString &pattern, int attributes) override { return m_enumerator.firstEntry(pattern, attributes); }
-    QString nextEntry() override { return m_enumerator.nextEntry(); }
-    std::optional<FolderKey> folderKey(const QString &folder) override { return m_enumerator.folderKey(folder); }
     int showMessage(const QString &, int, const QString &) override { return 0; }
     QString askText(const QString &, const QString &) override { return {}; }
     void runCommand(const QString &, int) override {}
@@ -42,7 +39,6 @@ public:
 
 private:
     FileSystem m_fileSystem;
-    DirectoryEnumerator m_enumerator;
 };
 
 class Items : public ListBox

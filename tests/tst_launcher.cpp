@@ -18,8 +18,8 @@ private slots:
     void nothingToStartIsAnError();
     void standsInForStartThroughWine_data();
     void standsInForStartThroughWine();
-    void webAddressGoesToTheDesktopFirst();
-    void schemeWithoutWineHandlerGoesToTheDesktop();
+    void standsInForStartThroughTheDesktop_data();
+    void standsInForStartThroughTheDesktop();
 
 private:
     void stub(const TestTree &tree, const QString &name, const QString &record);
@@ -130,29 +130,29 @@ void TestLauncher::standsInForStartThroughWine()
     QCOMPARE(QString::fromUtf8(prefix.readAll()), tree.path("prefix"));
 }
 
-void TestLauncher::webAddressGoesToTheDesktopFirst()
+void TestLauncher::standsInForStartThroughTheDesktop_data()
 {
-    TestTree tree;
-    stub(tree, "wine", "wine-args");
-    stub(tree, "xdg-open", "open-args");
-    tree.file("bin/xdg-mime", "#!/bin/sh\necho browser.desktop\n");
-    QFile::setPermissions(tree.path("bin/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    tree.file("prefix/system.reg", "[Software\\\\Classes\\\\http\\\\shell\\\\open\\\\command] 1\n");
-    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe http://www.example.org/brackenfold", 2);
-    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{"http://www.example.org/brackenfold"});
-    QVERIFY(!QFile::exists(tree.path("wine-args")));
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("desktopScheme");
+
+    // Wine registers http here too: a web address still goes to the desktop's browser first.
+    QTest::newRow("web address") << "http://www.example.org/brackenfold" << "http";
+    QTest::newRow("no handler in Wine") << "unreal://Entry.unr" << "unreal";
 }
 
-void TestLauncher::schemeWithoutWineHandlerGoesToTheDesktop()
+void TestLauncher::standsInForStartThroughTheDesktop()
 {
+    QFETCH(QString, address);
+    QFETCH(QString, desktopScheme);
     TestTree tree;
     stub(tree, "wine", "wine-args");
     stub(tree, "xdg-open", "open-args");
-    tree.file("bin/xdg-mime", "#!/bin/sh\n[ \"$3\" = x-scheme-handler/unreal ] && echo game.desktop\n");
+    tree.file("bin/xdg-mime",
+              QStringLiteral("#!/bin/sh\n[ \"$3\" = x-scheme-handler/%1 ] && echo handler.desktop\n").arg(desktopScheme).toUtf8());
     QFile::setPermissions(tree.path("bin/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     tree.file("prefix/system.reg", "[Software\\\\Classes\\\\http\\\\shell\\\\open\\\\command] 1\n");
-    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe unreal://Entry.unr", 2);
-    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{"unreal://Entry.unr"});
+    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe " + address, 2);
+    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{address});
     QVERIFY(!QFile::exists(tree.path("wine-args")));
 }
 

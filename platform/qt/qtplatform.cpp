@@ -54,25 +54,10 @@ constexpr Qt::WindowFlags boxFlags = Qt::Dialog | Qt::WindowStaysOnTopHint;
 } // namespace
 
 QtPlatform::QtPlatform(DriveTable drives)
-    : m_fileSystem(drives)
-    , m_enumerator(m_fileSystem)
+    : EnumeratingPlatform(m_fileSystem)
+    , m_fileSystem(drives)
     , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
 {
-}
-
-QString QtPlatform::firstEntry(const QString &pattern, int attributes)
-{
-    return m_enumerator.firstEntry(pattern, attributes);
-}
-
-QString QtPlatform::nextEntry()
-{
-    return m_enumerator.nextEntry();
-}
-
-std::optional<FolderKey> QtPlatform::folderKey(const QString &folder)
-{
-    return m_enumerator.folderKey(folder);
 }
 
 int QtPlatform::showMessage(const QString &prompt, int style, const QString &title)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directoryenumerator.h"
+#include "enumeratingplatform.h"
 #include "filesystem.h"
 #include "launcher.h"
 #include "paintpacer.h"
@@ -11,16 +11,12 @@
 #include <memory>
 
 // The platform services on Qt and Linux.
-class QtPlatform : public Platform
+class QtPlatform : public EnumeratingPlatform
 {
 public:
     explicit QtPlatform(DriveTable drives);
 
     FileSystem &fileSystem() { return m_fileSystem; }
-
-    QString firstEntry(const QString &pattern, int attributes) override;
-    QString nextEntry() override;
-    std::optional<FolderKey> folderKey(const QString &folder) override;
 
     int showMessage(const QString &prompt, int style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
@@ -32,7 +28,6 @@ public:
 
 private:
     FileSystem m_fileSystem;
-    DirectoryEnumerator m_enumerator;
     Launcher m_launcher;
     std::unique_ptr<PaintPacer> m_painting;
     bool m_hourglass = false;

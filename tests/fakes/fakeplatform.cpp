@@ -5,23 +5,8 @@
 #include "winpath.h"
 
 FakePlatform::FakePlatform(FolderSource *folders)
-    : m_enumerator(folders ? *folders : tree)
+    : EnumeratingPlatform(folders ? *folders : tree)
 {
-}
-
-QString FakePlatform::firstEntry(const QString &pattern, int attributes)
-{
-    return m_enumerator.firstEntry(pattern, attributes);
-}
-
-QString FakePlatform::nextEntry()
-{
-    return m_enumerator.nextEntry();
-}
-
-std::optional<FolderKey> FakePlatform::folderKey(const QString &folder)
-{
-    return m_enumerator.folderKey(folder);
 }
 
 int FakePlatform::showMessage(const QString &prompt, int style, const QString &title)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directoryenumerator.h"
+#include "enumeratingplatform.h"
 #include "faketree.h"
 #include "mapwindow.h"
 #include "platform.h"
@@ -24,7 +24,7 @@ struct ShownMessage
 
 // The platform services over a made-up tree, with scripted answers. Every box, command,
 // pump, pointer change and window operation is written to one log, in order.
-class FakePlatform : public Platform
+class FakePlatform : public EnumeratingPlatform
 {
 public:
     // Lists the made-up tree, or the folders of another source (a real file system).
@@ -42,9 +42,6 @@ public:
     int pointer = 0;
     std::function<void()> onPump;
 
-    QString firstEntry(const QString &pattern, int attributes) override;
-    QString nextEntry() override;
-    std::optional<FolderKey> folderKey(const QString &folder) override;
     int showMessage(const QString &prompt, int style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
     void runCommand(const QString &commandLine, int windowMode) override;
@@ -52,9 +49,6 @@ public:
     ScreenMetrics screen() const override { return metrics; }
     void setPointer(int value) override;
     [[noreturn]] void endProgram() override;
-
-private:
-    DirectoryEnumerator m_enumerator;
 };
 
 class FakeCaption : public Caption

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "directoryenumerator.h"
+#include "platform.h"
+
+// A platform whose directory enumeration lists the given folders (the host's file system, or
+// a made-up tree in tests); the rest is left to the subclass.
+class EnumeratingPlatform : public Platform
+{
+public:
+    // The folders are only kept by reference here; they may be made after this base.
+    explicit EnumeratingPlatform(FolderSource &folders) : m_enumerator(folders) {}
+
+    QString firstEntry(const QString &pattern, int attributes) override
+    {
+        return m_enumerator.firstEntry(pattern, attributes);
+    }
+    QString nextEntry() override { return m_enumerator.nextEntry(); }
+    std::optional<FolderKey> folderKey(const QString &folder) override { return m_enumerator.folderKey(folder); }
+
+private:
+    DirectoryEnumerator m_enumerator;
+};
