@@ -39,11 +39,12 @@ void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
         return; // a drive or folder that cannot be read is passed over
     }
 
+    const QString shownPath = thispath.toLower();
     for (int i = 1; i <= folders.count(); ++i) {
         QString subfolder = thispath + folders.at(i);
         DirLoop(subfolder, thispattern);
         m_platform.pumpEvents();
-        m_label2.setText(thispath.toLower());
+        m_label2.setText(shownPath);
     }
 }
 

@@ -16,7 +16,7 @@ bool isForbiddenInPattern(QChar c)
 
 bool isDotEntry(const QString &name)
 {
-    return name == u"." || name == u"..";
+    return name.size() <= 2 && name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1Char('.'));
 }
 
 // "." and ".." have dots of their own, but "*." lists them as Windows does.
@@ -65,12 +65,13 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, int attributes)
     const FolderListing &listing = m_folders.list(folder);
     m_names.reserve(qsizetype(listing.entries.size()));
     const bool withFolders = attributes & Directory;
+    const WildcardPattern wildcard(name);
     for (const FolderEntry &entry : listing.entries) {
         bool wanted;
         if (isDotEntry(entry.name))
             wanted = withFolders && !folder.isRoot() && dotEntryMatches(name, entry.name);
         else
-            wanted = (withFolders || !entry.isFolder) && wildcardMatch(name, entry.name);
+            wanted = (withFolders || !entry.isFolder) && wildcard.matches(entry.name);
         if (wanted)
             m_names.append(entry.name);
     }

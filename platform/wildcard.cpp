@@ -40,16 +40,51 @@ bool globMatch(QStringView pattern, QStringView name)
     return p == pattern.size();
 }
 
+bool sameText(QStringView a, QStringView b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameLetter(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The common shape, a prefix and a suffix around one "*" ("*.unr", "dm*.unr"), needs no
+// search at all: the search matches every name of every folder against such patterns.
+bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, QStringView name)
+{
+    const QStringView prefix = pattern.left(star);
+    const QStringView suffix = pattern.mid(star + 1);
+    return name.size() >= prefix.size() + suffix.size() && sameText(prefix, name.left(prefix.size()))
+        && sameText(suffix, name.right(suffix.size()));
+}
+
 } // namespace
+
+WildcardPattern::WildcardPattern(QStringView pattern)
+    : m_pattern(pattern)
+{
+    if (m_pattern.endsWith(u'.')) {
+        m_noExtension = true;
+        m_pattern.chop(1);
+    }
+    const qsizetype star = m_pattern.indexOf(u'*');
+    if (star >= 0 && !m_pattern.contains(u'?') && m_pattern.indexOf(u'*', star + 1) < 0)
+        m_onlyStar = star;
+}
+
+bool WildcardPattern::matches(QStringView name) const
+{
+    if (m_noExtension && name.contains(u'.'))
+        return false;
+    if (m_onlyStar >= 0)
+        return prefixStarSuffixMatch(m_pattern, m_onlyStar, name);
+    return globMatch(m_pattern, name);
+}
 
 bool wildcardMatch(QStringView pattern, QStringView name)
 {
-    if (pattern.endsWith(u'.')) {
-        if (name.contains(u'.'))
-            return false;
-        pattern.chop(1);
-    }
-    return globMatch(pattern, name);
+    return WildcardPattern(pattern).matches(name);
 }
 
 bool hasWildcards(QStringView text)

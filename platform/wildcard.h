@@ -7,5 +7,18 @@
 // selects the names that have no extension.
 bool wildcardMatch(QStringView pattern, QStringView name);
 
+// The same rules for one pattern matched against many names: the pattern is read once.
+class WildcardPattern
+{
+public:
+    explicit WildcardPattern(QStringView pattern);
+    bool matches(QStringView name) const;
+
+private:
+    QStringView m_pattern;
+    bool m_noExtension = false;
+    qsizetype m_onlyStar = -1; // the position of the one "*" in a pattern with no other wildcard
+};
+
 // True for text that contains "*" or "?".
 bool hasWildcards(QStringView text);

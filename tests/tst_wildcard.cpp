@@ -33,6 +33,7 @@ void TestWildcard::matches_data()
     QTest::newRow("no extension: dotted") << "*." << "old.maps" << false;
     QTest::newRow("no extension: trailing dot name") << "*." << "name." << false;
     QTest::newRow("no extension: prefixed") << "sys*." << "System" << true;
+    QTest::newRow("prefix and suffix may not overlap") << "ab*ba" << "aba" << false;
     QTest::newRow("empty pattern, empty name") << "" << "" << true;
     QTest::newRow("empty pattern") << "" << "a" << false;
     QTest::newRow("exact name ignoring case") << "unreal.exe" << "Unreal.EXE" << true;

@@ -33,9 +33,10 @@ void FileListView::setPattern(const QString &pattern)
 void FileListView::refill()
 {
     QStringList names;
+    const WildcardPattern wildcard(m_pattern);
     try {
         for (const FolderEntry &entry : m_fileSystem.list(parseWinPath(m_path)).entries) {
-            if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcardMatch(m_pattern, entry.name))
+            if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcard.matches(entry.name))
                 names.append(entry.name);
         }
     } catch (const PlatformError &) {
