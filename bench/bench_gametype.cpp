@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -86,9 +87,10 @@ int main(int argc, char *argv[])
     label3->installEventFilter(&watch);
     const char *const options[] = {"Option1", "Option2", "Option3", "Option5"};
     std::vector<double> switchTimes;
+    std::vector<double> rereadTimes;
     std::vector<double> listingTimes;
     const QByteArray maps = QFile::encodeName(folder + QStringLiteral("/drive/Unreal/Maps"));
-    for (int i = 0; i < switches; ++i) {
+    const auto switchTo = [&](int i) {
         auto *option = static_cast<QRadioButton *>(form.control(QLatin1String(options[i % 4])));
         const int paintsBefore = watch.paints;
         QElapsedTimer timer;
@@ -96,15 +98,24 @@ int main(int argc, char *argv[])
         option->click();
         while (watch.paints == paintsBefore)
             QCoreApplication::processEvents();
-        switchTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-
-        timer.restart();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < switches; ++i) {
+        switchTimes.push_back(switchTo(i));
+        QElapsedTimer timer;
+        timer.start();
         bareListing(maps);
         listingTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    // Switches far apart: the folder is read again each time.
+    for (int i = 0; i < 8; ++i) {
+        QThread::msleep(300);
+        rereadTimes.push_back(switchTo(i));
     }
     std::printf("folder of %d maps, %d switches; last count text: %s\n", mapCount, switches,
                 qPrintable(static_cast<QLabel *>(label3)->text()));
     std::printf("game-type switch, click to new count painted: %7.2f ms (one frame: 16.7 ms)\n", median(switchTimes));
+    std::printf("  the same, folder read again (switches 300 ms apart): %7.2f ms\n", median(rereadTimes));
     std::printf("bare listing of the folder (opendir/readdir): %7.2f ms\n", median(listingTimes));
     return 0;
 }

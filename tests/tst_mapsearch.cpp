@@ -51,7 +51,7 @@ private slots:
     void dotEntriesAreNotSearched();
     void labelsFollowTheSearch();
     void emptyFolderWritesNoLabel();
-    void eachFolderListedOnceRead();
+    void deepFolderAskedForOnceAndListedThreeTimes();
     void unreadableFolderIsPassedOver();
     void missingOrNotReadyDriveFindsNothing();
     void linksNeverLoopNorRepeat();
@@ -207,10 +207,9 @@ void TestMapSearch::emptyFolderWritesNoLabel()
     QVERIFY(search.platform.log.isEmpty());
 }
 
-void TestMapSearch::eachFolderListedOnceRead()
+void TestMapSearch::deepFolderAskedForOnceAndListedThreeTimes()
 {
-    // On the real file system the three listings of a folder read it once; here every
-    // folder is simply listed the expected number of times.
+    // Its identity once, then the maps, the plain names and all names without extension.
     Search search;
     search.platform.tree.addFile(QStringLiteral("C:\\One\\Two\\m.unr"));
     search.run(QStringLiteral("C:\\"));
