@@ -41,9 +41,9 @@ private slots:
 void TestForm1::controlsFollowTheTable_data()
 {
     QTest::addColumn<QString>("name");
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.kind != ControlKind::Shape)
-            QTest::newRow(spec.name) << QString::fromLatin1(spec.name);
+    for (const ControlRow &row : controlTable) {
+        if (row.kind != ControlKind::Shape)
+            QTest::newRow(row.name) << QString::fromLatin1(row.name);
     }
 }
 
@@ -51,27 +51,27 @@ void TestForm1::controlsFollowTheTable()
 {
     QFETCH(QString, name);
     FormFixture fixture;
-    const ControlSpec &spec = controlSpec(name);
+    const ControlRow &row = controlRow(name);
     QWidget *widget = fixture.form->control(name);
     QVERIFY(widget);
     QCOMPARE(widget->objectName(), name);
     QCOMPARE(widget->parentWidget(), fixture.form.get());
-    QCOMPARE(widget->geometry(), QRect(Twips::toPixels(spec.left), Twips::toPixels(spec.top),
-                                       Twips::toPixels(spec.width), Twips::toPixels(spec.height)));
-    QCOMPARE(widget->toolTip(), QString::fromUtf8(spec.toolTip));
-    if (auto *label = qobject_cast<QLabel *>(widget); label && spec.kind == ControlKind::Label)
-        QCOMPARE(label->text(), QString::fromUtf8(spec.text));
+    QCOMPARE(widget->geometry(), QRect(Twips::toPixels(row.left), Twips::toPixels(row.top),
+                                       Twips::toPixels(row.width), Twips::toPixels(row.height)));
+    QCOMPARE(widget->toolTip(), QString::fromUtf8(row.toolTip));
+    if (auto *label = qobject_cast<QLabel *>(widget); label && row.kind == ControlKind::Label)
+        QCOMPARE(label->text(), QString::fromUtf8(row.text));
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        QCOMPARE(button->text(), QString::fromUtf8(spec.text));
-    if (spec.fontPoints > 0)
-        QCOMPARE(widget->font().pointSizeF(), spec.fontPoints);
-    if (spec.back != Colour::Default) {
-        const QColor expected(int(spec.back & 0xFF), int((spec.back >> 8) & 0xFF), int(spec.back >> 16));
+        QCOMPARE(button->text(), QString::fromUtf8(row.text));
+    if (row.fontPoints > 0)
+        QCOMPARE(widget->font().pointSizeF(), row.fontPoints);
+    if (row.back != Colour::Default) {
+        const QColor expected(int(row.back & 0xFF), int((row.back >> 8) & 0xFF), int(row.back >> 16));
         QCOMPARE(widget->palette().color(widget->backgroundRole()), expected);
         QVERIFY(widget->autoFillBackground());
     }
     QVERIFY(widget->testAttribute(Qt::WA_NoMousePropagation));
-    if (spec.kind == ControlKind::Picture) {
+    if (row.kind == ControlKind::Picture) {
         const auto *picture = qobject_cast<QLabel *>(widget);
         QCOMPARE(picture->pixmap().size(), QSize(17, 17));
     }
@@ -98,15 +98,15 @@ void TestForm1::windowedControlsStackInTableOrder()
     const QObjectList stack = fixture.form->children(); // bottom first
     int above = INT_MAX;
     int highestLabel = -1;
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.kind == ControlKind::Shape)
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::Shape)
             continue;
-        const int index = int(stack.indexOf(fixture.form->control(QString::fromLatin1(spec.name))));
-        if (spec.kind == ControlKind::Label) {
+        const int index = int(stack.indexOf(fixture.form->control(QString::fromLatin1(row.name))));
+        if (row.kind == ControlKind::Label) {
             highestLabel = std::max(highestLabel, index);
             continue;
         }
-        QVERIFY2(index < above, spec.name);
+        QVERIFY2(index < above, row.name);
         above = index;
     }
     QVERIFY(highestLabel < above); // every label beneath every windowed control

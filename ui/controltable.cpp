@@ -8,29 +8,29 @@ using K = ControlKind;
 using A = Artwork;
 constexpr double small = FormGeometry::statusFontPoints;
 
-ControlSpec picture(const char *name, int left, int top, Artwork art, int tab)
+ControlRow picture(const char *name, int left, int top, Artwork art, int tab)
 {
     return {name, K::Picture, left, top, 255, 255, "", Colour::Sage, Colour::WindowText, art, 0, false, tab};
 }
 
-ControlSpec option(const char *name, int top, int width, const char *text, int tab)
+ControlRow option(const char *name, int top, int width, const char *text, int tab)
 {
     return {name, K::OptionButton, 480, top, width, 255, text, Colour::Sage, Colour::Default, A::None, 0, false, tab};
 }
 
-ControlSpec statusLabel(const char *name, int left, int top, int width, const char *text, int tab)
+ControlRow statusLabel(const char *name, int left, int top, int width, const char *text, int tab)
 {
     return {name, K::Label, left, top, width, 180, text, Colour::Sage, Colour::Default, A::None, small, true, tab};
 }
 
-ControlSpec shape(const char *name, int left, int top, int width, int height)
+ControlRow shape(const char *name, int left, int top, int width, int height)
 {
     return {name, K::Shape, left, top, width, height, "", Colour::Default, Colour::WindowText, A::None, 0, false, -1,
             "", FormGeometry::outlineTag};
 }
 } // namespace
 
-const std::array<ControlSpec, 31> controlTable{{
+const std::array<ControlRow, 31> controlTable{{
     picture("Picture15", 4800, 3600, A::SelectedBullet, 27),
     picture("Picture14", 0, 3600, A::HoverBullet, 26),
     picture("Picture13", 480, 3600, A::NormalBullet, 25),
@@ -67,11 +67,11 @@ const std::array<ControlSpec, 31> controlTable{{
     statusLabel("Label1", 600, 4560, 3825, "Current Map Folder is:", 7),
 }};
 
-const ControlSpec &controlSpec(QStringView name)
+const ControlRow &controlRow(QStringView name)
 {
-    for (const ControlSpec &spec : controlTable) {
-        if (name == QLatin1String(spec.name))
-            return spec;
+    for (const ControlRow &row : controlTable) {
+        if (name == QLatin1String(row.name))
+            return row;
     }
     throw std::out_of_range("no control " + name.toString().toStdString());
 }

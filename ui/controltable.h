@@ -17,7 +17,7 @@ constexpr quint32 LightGrey = 0x00E0E0E0;
 }
 
 // One control of the main window: place and size in twips, looks, tab position.
-struct ControlSpec
+struct ControlRow
 {
     const char *name;
     ControlKind kind;
@@ -34,9 +34,9 @@ struct ControlSpec
 };
 
 // The main window's controls from the top of the stacking order down.
-extern const std::array<ControlSpec, 31> controlTable;
+extern const std::array<ControlRow, 31> controlTable;
 
-const ControlSpec &controlSpec(QStringView name);
+const ControlRow &controlRow(QStringView name);
 
 namespace FormGeometry {
 constexpr int width = 5040;

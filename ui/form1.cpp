@@ -34,17 +34,17 @@ QColor colourOf(quint32 value, const QPalette &palette)
     }
 }
 
-QRect pixelRect(const ControlSpec &spec)
+QRect pixelRect(const ControlRow &row)
 {
-    return {Twips::toPixels(spec.left), Twips::toPixels(spec.top), Twips::toPixels(spec.width),
-            Twips::toPixels(spec.height)};
+    return {Twips::toPixels(row.left), Twips::toPixels(row.top), Twips::toPixels(row.width),
+            Twips::toPixels(row.height)};
 }
 
 // Every control keeps its size for good; a fixed size also spares the window a layout pass
 // each time a caption changes.
-void placeFixed(QWidget &widget, const ControlSpec &spec)
+void placeFixed(QWidget &widget, const ControlRow &row)
 {
-    const QRect place = pixelRect(spec);
+    const QRect place = pixelRect(row);
     widget.setFixedSize(place.size());
     widget.move(place.topLeft());
 }
@@ -112,41 +112,41 @@ Form1::~Form1() = default;
 // in table order, the first listed on top, so they are made from the bottom of the table up.
 void Form1::createControls()
 {
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.kind == ControlKind::Label)
-            m_controls.insert(QString::fromLatin1(spec.name), createLabel(spec));
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::Label)
+            m_controls.insert(QString::fromLatin1(row.name), createLabel(row));
     }
-    for (auto spec = controlTable.rbegin(); spec != controlTable.rend(); ++spec) {
-        if (spec->kind == ControlKind::Label || spec->kind == ControlKind::Shape)
+    for (auto row = controlTable.rbegin(); row != controlTable.rend(); ++row) {
+        if (row->kind == ControlKind::Label || row->kind == ControlKind::Shape)
             continue;
-        m_controls.insert(QString::fromLatin1(spec->name), createControl(*spec));
+        m_controls.insert(QString::fromLatin1(row->name), createControl(*row));
     }
 }
 
-QWidget *Form1::createLabel(const ControlSpec &spec)
+QWidget *Form1::createLabel(const ControlRow &row)
 {
-    auto *label = new CaptionLabel(QString::fromUtf8(spec.text), this);
-    label->setObjectName(QString::fromLatin1(spec.name));
-    placeFixed(*label, spec);
-    label->setAlignment(spec.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    if (spec.fontPoints > 0) {
+    auto *label = new CaptionLabel(QString::fromUtf8(row.text), this);
+    label->setObjectName(QString::fromLatin1(row.name));
+    placeFixed(*label, row);
+    label->setAlignment(row.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    if (row.fontPoints > 0) {
         QFont font = windowFont();
-        font.setPointSizeF(spec.fontPoints);
+        font.setPointSizeF(row.fontPoints);
         label->setFont(font);
     }
-    if (spec.back != Colour::Default) {
+    if (row.back != Colour::Default) {
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, colourOf(spec.back, palette));
+        palette.setColor(QPalette::Window, colourOf(row.back, palette));
         label->setPalette(palette);
     }
     // A mouse event over a label belongs to the label, never to the window behind it.
     label->setAttribute(Qt::WA_NoMousePropagation);
-    if (spec.name == QLatin1String("Label1"))
+    if (row.name == QLatin1String("Label1"))
         m_label1 = label;
-    else if (spec.name == QLatin1String("Label2"))
+    else if (row.name == QLatin1String("Label2"))
         m_label2 = label;
-    else if (spec.name == QLatin1String("Label3"))
+    else if (row.name == QLatin1String("Label3"))
         m_label3 = label;
     else {
         label->setMouseTracking(true);
@@ -155,13 +155,13 @@ QWidget *Form1::createLabel(const ControlSpec &spec)
     return label;
 }
 
-QWidget *Form1::createControl(const ControlSpec &spec)
+QWidget *Form1::createControl(const ControlRow &row)
 {
     QWidget *widget = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::Picture: {
         auto *picture = new QLabel(this);
-        picture->setPixmap(m_bullets.value(int(spec.picture)));
+        picture->setPixmap(m_bullets.value(int(row.picture)));
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = picture;
         break;
@@ -173,7 +173,7 @@ QWidget *Form1::createControl(const ControlSpec &spec)
         widget = m_formShaper1 = new FormShaper(this);
         break;
     case ControlKind::CommandButton:
-        widget = new QPushButton(QString::fromUtf8(spec.text), this);
+        widget = new QPushButton(QString::fromUtf8(row.text), this);
         break;
     case ControlKind::FileList:
         widget = m_file1 = new FileListView(m_platform.fileSystem(), this);
@@ -182,8 +182,8 @@ QWidget *Form1::createControl(const ControlSpec &spec)
         widget = m_dir1 = new FolderListView(m_platform.fileSystem(), this);
         break;
     case ControlKind::OptionButton: {
-        auto *option = new QRadioButton(QString::fromUtf8(spec.text), this);
-        option->setChecked(spec.name == QLatin1String("Option5"));
+        auto *option = new QRadioButton(QString::fromUtf8(row.text), this);
+        option->setChecked(row.name == QLatin1String("Option5"));
         option->setMouseTracking(true);
         option->installEventFilter(this);
         widget = option;
@@ -194,38 +194,38 @@ QWidget *Form1::createControl(const ControlSpec &spec)
         return nullptr;
     }
 
-    widget->setObjectName(QString::fromLatin1(spec.name));
-    placeFixed(*widget, spec);
-    widget->setToolTip(QString::fromUtf8(spec.toolTip));
+    widget->setObjectName(QString::fromLatin1(row.name));
+    placeFixed(*widget, row);
+    widget->setToolTip(QString::fromUtf8(row.toolTip));
     widget->setAttribute(Qt::WA_NoMousePropagation);
     QPalette palette = widget->palette();
-    if (spec.back != Colour::Default) {
-        const QColor back = colourOf(spec.back, palette);
+    if (row.back != Colour::Default) {
+        const QColor back = colourOf(row.back, palette);
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             palette.setColor(role, back);
         widget->setAutoFillBackground(true);
     }
-    if (spec.fore != Colour::Default) {
-        palette.setColor(QPalette::Text, colourOf(spec.fore, palette));
-        palette.setColor(QPalette::WindowText, colourOf(spec.fore, palette));
+    if (row.fore != Colour::Default) {
+        palette.setColor(QPalette::Text, colourOf(row.fore, palette));
+        palette.setColor(QPalette::WindowText, colourOf(row.fore, palette));
     }
     widget->setPalette(palette);
-    if (spec.tab < 0 || spec.kind == ControlKind::Picture)
+    if (row.tab < 0 || row.kind == ControlKind::Picture)
         widget->setFocusPolicy(Qt::NoFocus);
     return widget;
 }
 
 void Form1::setTabOrder()
 {
-    QList<const ControlSpec *> ordered;
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.tab >= 0)
-            ordered.append(&spec);
+    QList<const ControlRow *> ordered;
+    for (const ControlRow &row : controlTable) {
+        if (row.tab >= 0)
+            ordered.append(&row);
     }
     std::sort(ordered.begin(), ordered.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
     QWidget *previous = nullptr;
-    for (const ControlSpec *spec : ordered) {
-        QWidget *current = control(QString::fromLatin1(spec->name));
+    for (const ControlRow *row : ordered) {
+        QWidget *current = control(QString::fromLatin1(row->name));
         if (current->focusPolicy() == Qt::NoFocus)
             continue;
         if (previous)
@@ -333,7 +333,7 @@ void Form1::runMenuCommand(MenuCommand command)
 // and the label's top plus 300 twips.
 void Form1::popUpOptionsMenu()
 {
-    const ControlSpec &label = controlSpec(u"Label4");
+    const ControlRow &label = controlRow(u"Label4");
     const QPoint point(Twips::toPixels(label.left), Twips::toPixels(label.top + 300));
     form2().mnuFormYAY()->exec(mapToGlobal(point));
 }
@@ -360,9 +360,9 @@ void Form1::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_background);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.kind == ControlKind::Shape)
-            painter.drawPath(FormShaper::shapePath(spec).translated(0.5, 0.5));
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::Shape)
+            painter.drawPath(FormShaper::shapePath(row).translated(0.5, 0.5));
     }
 }
 

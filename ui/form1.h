@@ -20,7 +20,7 @@ class FolderListView;
 class FormShaper;
 class ListBoxWidget;
 class QtPlatform;
-struct ControlSpec;
+struct ControlRow;
 
 // The main window: a borderless, top-most panel cut to two rounded rectangles, built from
 // the control table, with the handlers that tie its controls to map discovery and launching.
@@ -54,8 +54,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *createControl(const ControlSpec &spec);
-    QWidget *createLabel(const ControlSpec &spec);
+    QWidget *createControl(const ControlRow &row);
+    QWidget *createLabel(const ControlRow &row);
     void createControls();
     void setTabOrder();
     void connectHandlers();

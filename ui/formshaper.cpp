@@ -12,7 +12,7 @@ namespace {
 constexpr qreal cornerRadius = 14;
 } // namespace
 
-QPainterPath FormShaper::shapePath(const ControlSpec &shape)
+QPainterPath FormShaper::shapePath(const ControlRow &shape)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(Twips::toPixels(shape.left), Twips::toPixels(shape.top), Twips::toPixels(shape.width),
@@ -24,9 +24,9 @@ QPainterPath FormShaper::shapePath(const ControlSpec &shape)
 QRegion FormShaper::outline()
 {
     QRegion region;
-    for (const ControlSpec &spec : controlTable) {
-        if (spec.kind == ControlKind::Shape && QLatin1String(spec.tag) == QLatin1String(FormGeometry::outlineTag))
-            region += QRegion(shapePath(spec).toFillPolygon().toPolygon());
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::Shape && QLatin1String(row.tag) == QLatin1String(FormGeometry::outlineTag))
+            region += QRegion(shapePath(row).toFillPolygon().toPolygon());
     }
     return region;
 }

@@ -15,5 +15,5 @@ public:
 
     static QRegion outline();
     // A shape's rounded rectangle in pixels: straight edges on its bounds.
-    static QPainterPath shapePath(const struct ControlSpec &shape);
+    static QPainterPath shapePath(const struct ControlRow &shape);
 };
