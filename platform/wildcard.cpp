@@ -86,8 +86,3 @@ bool wildcardMatch(QStringView pattern, QStringView name)
 {
     return WildcardPattern(pattern).matches(name);
 }
-
-bool hasWildcards(QStringView text)
-{
-    return text.contains(u'*') || text.contains(u'?');
-}

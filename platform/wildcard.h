@@ -19,6 +19,3 @@ private:
     bool m_noExtension = false;
     qsizetype m_onlyStar = -1; // the position of the one "*" in a pattern with no other wildcard
 };
-
-// True for text that contains "*" or "?".
-bool hasWildcards(QStringView text);

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "captionlabel.h"
+#include "controlfactory.h"
 #include "controltable.h"
 #include "filelistview.h"
 #include "folderlistview.h"
@@ -22,55 +23,6 @@
 
 namespace {
 
-QColor colourOf(quint32 value, const QPalette &palette)
-{
-    switch (value) {
-    case Colour::ActiveTitleBar:
-        return palette.color(QPalette::Highlight);
-    case Colour::WindowText:
-        return palette.color(QPalette::WindowText);
-    default:
-        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-    }
-}
-
-QRect pixelRect(const ControlRow &row)
-{
-    return {Twips::toPixels(row.left), Twips::toPixels(row.top), Twips::toPixels(row.width),
-            Twips::toPixels(row.height)};
-}
-
-// Every control keeps its size for good; a fixed size also spares the window a layout pass
-// each time a caption changes.
-void placeFixed(QWidget &widget, const ControlRow &row)
-{
-    const QRect place = pixelRect(row);
-    widget.setFixedSize(place.size());
-    widget.move(place.topLeft());
-}
-
-QFont windowFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(FormGeometry::fontPoints);
-    return font;
-}
-
-const char *artworkFile(Artwork art)
-{
-    switch (art) {
-    case Artwork::NormalBullet:
-        return ":/artwork/bullet-normal.jpg";
-    case Artwork::HoverBullet:
-        return ":/artwork/bullet-hover.jpg";
-    case Artwork::SelectedBullet:
-        return ":/artwork/bullet-selected.jpg";
-    case Artwork::None:
-        break;
-    }
-    return "";
-}
-
 bool isMouseEvent(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
@@ -88,14 +40,13 @@ Form1::Form1(QtPlatform &platform)
     setWindowTitle(QString::fromUtf8(FormGeometry::title));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/tarnwick.ico")));
     setFixedSize(Twips::toPixels(FormGeometry::width), Twips::toPixels(FormGeometry::height));
-    setFont(windowFont());
+    setFont(ControlFactory::formFont());
     setMouseTracking(true);
     move(0, 0);
 
-    for (Artwork art : {Artwork::NormalBullet, Artwork::HoverBullet, Artwork::SelectedBullet})
-        m_bullets.insert(int(art), QPixmap(QString::fromLatin1(artworkFile(art))));
     createControls();
     setTabOrder();
+    watchRowsForTheMouse();
 
     const MapWindow window = mapWindow();
     m_startUp = std::make_unique<StartUp>(platform, window);
@@ -112,107 +63,34 @@ Form1::~Form1() = default;
 // in table order, the first listed on top, so they are made from the bottom of the table up.
 void Form1::createControls()
 {
+    const ControlFactory factory(*this, m_platform.fileSystem());
     for (const ControlRow &row : controlTable) {
         if (row.kind == ControlKind::Label)
-            m_controls.insert(QString::fromLatin1(row.name), createLabel(row));
+            m_controls.insert(QString::fromLatin1(row.name), factory.create(row));
     }
     for (auto row = controlTable.rbegin(); row != controlTable.rend(); ++row) {
-        if (row->kind == ControlKind::Label || row->kind == ControlKind::Shape)
-            continue;
-        m_controls.insert(QString::fromLatin1(row->name), createControl(*row));
+        if (row->kind != ControlKind::Label && row->kind != ControlKind::Shape)
+            m_controls.insert(QString::fromLatin1(row->name), factory.create(*row));
     }
+    m_label1 = static_cast<CaptionLabel *>(control(QStringLiteral("Label1")));
+    m_label2 = static_cast<CaptionLabel *>(control(QStringLiteral("Label2")));
+    m_label3 = static_cast<CaptionLabel *>(control(QStringLiteral("Label3")));
+    m_dir1 = static_cast<FolderListView *>(control(QStringLiteral("Dir1")));
+    m_file1 = static_cast<FileListView *>(control(QStringLiteral("File1")));
+    m_list1 = static_cast<ListBoxWidget *>(control(QStringLiteral("List1")));
+    m_formShaper1 = static_cast<FormShaper *>(control(QStringLiteral("FormShaper1")));
 }
 
-QWidget *Form1::createLabel(const ControlRow &row)
+// The rows that follow the mouse without a button held: the four options and "Options".
+void Form1::watchRowsForTheMouse()
 {
-    auto *label = new CaptionLabel(QString::fromUtf8(row.text), this);
-    label->setObjectName(QString::fromLatin1(row.name));
-    placeFixed(*label, row);
-    label->setAlignment(row.centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    if (row.fontPoints > 0) {
-        QFont font = windowFont();
-        font.setPointSizeF(row.fontPoints);
-        label->setFont(font);
+    for (const IndicatorTables::HoverRow &row : IndicatorTables::hoverTable) {
+        QWidget *widget = control(QString::fromLatin1(row.control));
+        if (!widget)
+            continue; // the window's own surface
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
     }
-    if (row.back != Colour::Default) {
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, colourOf(row.back, palette));
-        label->setPalette(palette);
-    }
-    // A mouse event over a label belongs to the label, never to the window behind it.
-    label->setAttribute(Qt::WA_NoMousePropagation);
-    if (row.name == QLatin1String("Label1"))
-        m_label1 = label;
-    else if (row.name == QLatin1String("Label2"))
-        m_label2 = label;
-    else if (row.name == QLatin1String("Label3"))
-        m_label3 = label;
-    else {
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
-    }
-    return label;
-}
-
-QWidget *Form1::createControl(const ControlRow &row)
-{
-    QWidget *widget = nullptr;
-    switch (row.kind) {
-    case ControlKind::Picture: {
-        auto *picture = new QLabel(this);
-        picture->setPixmap(m_bullets.value(int(row.picture)));
-        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = picture;
-        break;
-    }
-    case ControlKind::ListBox:
-        widget = m_list1 = new ListBoxWidget(this);
-        break;
-    case ControlKind::FormShaper:
-        widget = m_formShaper1 = new FormShaper(this);
-        break;
-    case ControlKind::CommandButton:
-        widget = new QPushButton(QString::fromUtf8(row.text), this);
-        break;
-    case ControlKind::FileList:
-        widget = m_file1 = new FileListView(m_platform.fileSystem(), this);
-        break;
-    case ControlKind::FolderList:
-        widget = m_dir1 = new FolderListView(m_platform.fileSystem(), this);
-        break;
-    case ControlKind::OptionButton: {
-        auto *option = new QRadioButton(QString::fromUtf8(row.text), this);
-        option->setChecked(row.name == QLatin1String("Option5"));
-        option->setMouseTracking(true);
-        option->installEventFilter(this);
-        widget = option;
-        break;
-    }
-    case ControlKind::Label:
-    case ControlKind::Shape:
-        return nullptr;
-    }
-
-    widget->setObjectName(QString::fromLatin1(row.name));
-    placeFixed(*widget, row);
-    widget->setToolTip(QString::fromUtf8(row.toolTip));
-    widget->setAttribute(Qt::WA_NoMousePropagation);
-    QPalette palette = widget->palette();
-    if (row.back != Colour::Default) {
-        const QColor back = colourOf(row.back, palette);
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            palette.setColor(role, back);
-        widget->setAutoFillBackground(true);
-    }
-    if (row.fore != Colour::Default) {
-        palette.setColor(QPalette::Text, colourOf(row.fore, palette));
-        palette.setColor(QPalette::WindowText, colourOf(row.fore, palette));
-    }
-    widget->setPalette(palette);
-    if (row.tab < 0 || row.kind == ControlKind::Picture)
-        widget->setFocusPolicy(Qt::NoFocus);
-    return widget;
 }
 
 void Form1::setTabOrder()

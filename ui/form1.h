@@ -20,7 +20,6 @@ class FolderListView;
 class FormShaper;
 class ListBoxWidget;
 class QtPlatform;
-struct ControlRow;
 
 // The main window: a borderless, top-most panel cut to two rounded rectangles, built from
 // the control table, with the handlers that tie its controls to map discovery and launching.
@@ -54,9 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *createControl(const ControlRow &row);
-    QWidget *createLabel(const ControlRow &row);
     void createControls();
+    void watchRowsForTheMouse();
     void setTabOrder();
     void connectHandlers();
     void runMenuCommand(MenuCommand command);
@@ -65,7 +63,6 @@ private:
     QtPlatform &m_platform;
     QHash<QString, QWidget *> m_controls;
     QPixmap m_background;
-    QHash<int, QPixmap> m_bullets;
 
     CaptionLabel *m_label1 = nullptr;
     CaptionLabel *m_label2 = nullptr;

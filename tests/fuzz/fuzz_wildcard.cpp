@@ -3,6 +3,15 @@
 #include <QString>
 #include <cstdlib>
 
+namespace {
+
+bool hasWildcards(const QString &text)
+{
+    return text.contains(u'*') || text.contains(u'?');
+}
+
+} // namespace
+
 // Pattern and name are the two halves of the input, read as UTF-8 (invalid bytes included).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
