@@ -1,7 +1,7 @@
 // The drive search against a one-pass walker of the same folders, side by side in one run:
 // the search alone, the search with the live window (offscreen, pumping after every
 // subfolder), and find and fdfind for reference.
-// Usage: bench_search [TREE-FOLDER] [RUNS] [search|live]  (the last runs only that part, for profiling)
+// Usage: bench_search [TREE-FOLDER] [RUNS] [walker|search|live]  (the last runs only that part, for profiling)
 #include "benchtree.h"
 #include "enumeratingplatform.h"
 #include "filesystem.h"
@@ -102,6 +102,12 @@ int main(int argc, char *argv[])
     drives.setDrive(u'C', root);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (only == u"walker") {
+        Walker walker;
+        for (int run = 0; run < runs; ++run)
+            std::printf("walker: %.1f ms\n", timeOnce([&] { walker.walk(QFile::encodeName(root)); }));
+        return 0;
+    }
     if (only == u"search" || only == u"live") {
         for (int run = 0; run < runs; ++run) {
             HeadlessPlatform headless(drives);

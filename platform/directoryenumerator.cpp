@@ -14,13 +14,13 @@ bool isForbiddenInPattern(QChar c)
     return c.unicode() < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|';
 }
 
-bool isDotEntry(const QString &name)
+bool isDotEntry(QStringView name)
 {
     return name.size() <= 2 && name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1Char('.'));
 }
 
 // "." and ".." have dots of their own, but "*." lists them as Windows does.
-bool dotEntryMatches(QStringView pattern, const QString &name)
+bool dotEntryMatches(QStringView pattern, QStringView name)
 {
     return pattern == u"*." || wildcardMatch(pattern, name);
 }
@@ -63,17 +63,17 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, int attributes)
     const WinPath &folder = folderOf(pattern, separator + 1);
 
     const FolderListing &listing = m_folders.list(folder);
-    m_names.reserve(qsizetype(listing.entries.size()));
+    m_names.reserve(listing.size());
     const bool withFolders = attributes & Directory;
     const WildcardPattern wildcard(name);
-    for (const FolderEntry &entry : listing.entries) {
+    for (const FolderEntry entry : listing) {
         bool wanted;
         if (isDotEntry(entry.name))
             wanted = withFolders && !folder.isRoot() && dotEntryMatches(name, entry.name);
         else
             wanted = (withFolders || !entry.isFolder) && wildcard.matches(entry.name);
         if (wanted)
-            m_names.append(entry.name);
+            m_names.append(entry.name.toString());
     }
     return nextEntry();
 }

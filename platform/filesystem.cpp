@@ -45,6 +45,36 @@ bool meansMissing(int error)
 
 } // namespace
 
+void FolderListing::clear()
+{
+    exists = false;
+    key = {};
+    m_names.resize(0); // keeps its room for the next folder
+    m_slots.clear();
+}
+
+void FolderListing::add(QStringView name, bool isFolder)
+{
+    m_slots.push_back({m_names.size(), name.size(), isFolder});
+    m_names.append(name);
+}
+
+void FolderListing::addEncoded(const char *name, qsizetype length, bool isFolder)
+{
+    const qsizetype start = m_names.size();
+    if (std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; }))
+        m_names.append(QLatin1String(name, length));
+    else
+        m_names.append(QString::fromUtf8(name, length));
+    m_slots.push_back({start, m_names.size() - start, isFolder});
+}
+
+FolderEntry FolderListing::at(qsizetype index) const
+{
+    const Slot &slot = m_slots[size_t(index)];
+    return {QStringView(m_names).mid(slot.start, slot.length), slot.isFolder};
+}
+
 FileSystem::FileSystem(DriveTable drives)
     : m_drives(std::move(drives))
 {
@@ -59,7 +89,8 @@ void FileSystem::forgetCache()
 {
     if (m_cache.dir)
         ::closedir(m_cache.dir);
-    m_cache = Cache();
+    m_cache.dir = nullptr;
+    m_cache.listing.clear();
 }
 
 QByteArray FileSystem::directHostPath(const WinPath &folder) const
@@ -179,17 +210,15 @@ void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &req
     m_cache.resolved = resolved;
     m_cache.readAt = std::chrono::steady_clock::now();
 
+    FolderListing &listing = m_cache.listing;
     const int fd = ::dirfd(dir);
     struct stat info;
     if (::fstat(fd, &info) == 0) {
         m_cache.modified = info.st_mtim;
         m_cache.changed = info.st_ctim;
-        m_cache.listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
+        listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
     }
-    m_cache.listing.exists = true;
-
-    auto &entries = m_cache.listing.entries;
-    entries.reserve(32);
+    listing.exists = true;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -202,7 +231,7 @@ void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &req
                 continue; // a dangling link is neither a file nor a folder
             isFolder = S_ISDIR(target.st_mode);
         }
-        entries.push_back(FolderEntry{QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))), isFolder});
+        listing.addEncoded(entry->d_name, qsizetype(std::strlen(entry->d_name)), isFolder);
     }
     if (errno != 0) {
         const int error = errno;

@@ -14,15 +14,55 @@
 
 struct FolderEntry
 {
-    QString name;
+    QStringView name;
     bool isFolder = false; // a link to a folder counts as a folder
 };
 
-struct FolderListing
+// The entries of one folder in the file system's own order, "." and ".." included. The names
+// share one text, so that reading a folder costs no allocation per entry.
+class FolderListing
 {
+public:
     bool exists = false;
     FolderKey key;
-    std::vector<FolderEntry> entries; // in the file system's own order, "." and ".." included
+
+    void clear();
+    void add(QStringView name, bool isFolder);
+    // A name as the file system gives it, in UTF-8.
+    void addEncoded(const char *name, qsizetype length, bool isFolder);
+
+    qsizetype size() const { return qsizetype(m_slots.size()); }
+    FolderEntry at(qsizetype index) const;
+
+    class Iterator
+    {
+    public:
+        Iterator(const FolderListing &listing, qsizetype index) : m_listing(listing), m_index(index) {}
+        FolderEntry operator*() const { return m_listing.at(m_index); }
+        Iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return m_index != other.m_index; }
+
+    private:
+        const FolderListing &m_listing;
+        qsizetype m_index;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, size()}; }
+
+private:
+    struct Slot
+    {
+        qsizetype start;
+        qsizetype length;
+        bool isFolder;
+    };
+
+    QString m_names;
+    std::vector<Slot> m_slots;
 };
 
 // Where folder listings come from: the host's file system, or a made-up tree in tests.

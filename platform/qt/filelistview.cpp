@@ -35,9 +35,9 @@ void FileListView::refill()
     QStringList names;
     const WildcardPattern wildcard(m_pattern);
     try {
-        for (const FolderEntry &entry : m_fileSystem.list(parseWinPath(m_path)).entries) {
+        for (const FolderEntry entry : m_fileSystem.list(parseWinPath(m_path))) {
             if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcard.matches(entry.name))
-                names.append(entry.name);
+                names.append(entry.name.toString());
         }
     } catch (const PlatformError &) {
         names.clear(); // a folder that cannot be listed shows as empty

@@ -43,11 +43,6 @@ QIcon folderIcon(bool open)
     return QIcon(pixmap);
 }
 
-bool isHiddenName(const QString &name)
-{
-    return name.startsWith(u'.');
-}
-
 } // namespace
 
 FolderListView::FolderListView(FileSystem &fileSystem, QWidget *parent)
@@ -66,9 +61,9 @@ void FolderListView::setPath(const QString &path)
         throw PlatformError(QStringLiteral("Path not found: \"%1\"").arg(path));
 
     QStringList subfolders;
-    for (const FolderEntry &entry : m_fileSystem.list(folder).entries) {
-        if (entry.isFolder && !isHiddenName(entry.name))
-            subfolders.append(entry.name);
+    for (const FolderEntry entry : m_fileSystem.list(folder)) {
+        if (entry.isFolder && !entry.name.startsWith(u'.'))
+            subfolders.append(entry.name.toString());
     }
     const QString root = m_fileSystem.drives().recordedRoot(folder.drive);
     fill(namesOnDisk(*host, root, folder.components.size()), sortedIgnoringCase(subfolders), path[0]);

@@ -76,9 +76,9 @@ QStringList FakeFileView::files() const
 {
     QStringList names;
     try {
-        for (const FolderEntry &entry : m_tree.list(parseWinPath(m_path)).entries) {
+        for (const FolderEntry entry : m_tree.list(parseWinPath(m_path))) {
             if (!entry.isFolder && wildcardMatch(m_pattern, entry.name))
-                names.append(entry.name);
+                names.append(entry.name.toString());
         }
     } catch (const PlatformError &) {
     }

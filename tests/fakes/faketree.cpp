@@ -19,8 +19,10 @@ int FakeTree::newFolder(bool root)
     Folder folder;
     folder.listing.exists = true;
     folder.listing.key = FolderKey{1, quint64(m_folders.size() + 1)};
-    if (!root)
-        folder.listing.entries = {{QStringLiteral("."), true}, {QStringLiteral(".."), true}};
+    if (!root) {
+        folder.listing.add(u".", true);
+        folder.listing.add(u"..", true);
+    }
     m_folders.push_back(folder);
     return int(m_folders.size()) - 1;
 }
@@ -47,7 +49,7 @@ int FakeTree::ensureFolder(const WinPath &path)
         if (child < 0) {
             child = newFolder(false);
             m_folders[current].children.insert(component.toUpper(), child);
-            m_folders[current].listing.entries.push_back({component, true});
+            m_folders[current].listing.add(component, true);
         }
         current = child;
     }
@@ -63,7 +65,7 @@ void FakeTree::addFile(const QString &path)
 {
     WinPath folder = parseWinPath(path);
     const QString name = folder.components.takeLast();
-    m_folders[ensureFolder(folder)].listing.entries.push_back({name, false});
+    m_folders[ensureFolder(folder)].listing.add(name, false);
 }
 
 void FakeTree::addFolderLink(const QString &path, const QString &target)
@@ -73,7 +75,7 @@ void FakeTree::addFolderLink(const QString &path, const QString &target)
     const int targetIndex = ensureFolder(parseWinPath(target));
     const int parentIndex = ensureFolder(parent);
     m_folders[parentIndex].children.insert(name.toUpper(), targetIndex);
-    m_folders[parentIndex].listing.entries.push_back({name, true});
+    m_folders[parentIndex].listing.add(name, true);
 }
 
 void FakeTree::makeUnreadable(const QString &folder)
