@@ -39,6 +39,8 @@ void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
         return; // a drive or folder that cannot be read is passed over
     }
 
+    if (folders.count() == 0)
+        return;
     const QString shownPath = thispath.toLower();
     for (int i = 1; i <= folders.count(); ++i) {
         QString subfolder = thispath + folders.at(i);
