@@ -35,7 +35,7 @@ void fill(const QByteArray &folder, int level, int &serial)
         touch(folder + "/notes.txt");
     }
     if (id % 20 == 0) { // a dotted folder with a map the search must not find
-        ::mkdir((folder + "/backup.old").constData(), 0755);
+        ::mkdir(QByteArray(folder + "/backup.old").constData(), 0755);
         touch(folder + "/backup.old/DM-Hidden" + QByteArray::number(id) + ".unr");
     }
     if (level == depth)
@@ -58,9 +58,9 @@ QString ensureBenchTree(const QString &folder)
     int serial = 0;
     const QByteArray root = QFile::encodeName(folder) + "/drive";
     fill(root, 0, serial);
-    ::symlink("../..", (root + "/Folder3/Folder4/loop").constData());
-    ::symlink("../Folder1", (root + "/Folder2/shortcut").constData());
-    ::symlink("Folder5/Folder5", (root + "/deep-link").constData());
+    ::symlink("../..", QByteArray(root + "/Folder3/Folder4/loop").constData());
+    ::symlink("../Folder1", QByteArray(root + "/Folder2/shortcut").constData());
+    ::symlink("Folder5/Folder5", QByteArray(root + "/deep-link").constData());
     touch(QFile::encodeName(marker));
     return folder;
 }

@@ -40,7 +40,10 @@ const WinPath &DirectoryEnumerator::folderOf(const QString &pattern, qsizetype l
     if (!m_lastFolderText.isNull() && text == m_lastFolderText)
         return m_lastFolder;
     m_lastFolderText.clear();
-    m_lastFolder = parseWinPath(text.toString());
+    if (auto extended = extendWinPath(m_lastFolder, text))
+        m_lastFolder = std::move(*extended);
+    else
+        m_lastFolder = parseWinPath(text.toString());
     m_lastFolderText = text.toString();
     return m_lastFolder;
 }

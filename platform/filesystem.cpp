@@ -26,6 +26,21 @@ bool sameTime(const struct timespec &a, const struct timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// File names as the host spells them (UTF-8); most are plain ASCII, which needs no encoder.
+void appendEncoded(QByteArray &out, QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        out += QFile::encodeName(text.toString());
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *bytes = out.data() + at;
+    for (QChar c : text)
+        *bytes++ = char(c.unicode());
+}
+
 bool isFolderAt(const QByteArray &path)
 {
     struct stat info;
@@ -78,6 +93,8 @@ FolderEntry FolderListing::at(qsizetype index) const
 FileSystem::FileSystem(DriveTable drives)
     : m_drives(std::move(drives))
 {
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
+        m_encodedRoots[size_t(letter - u'A')] = QFile::encodeName(m_drives.recordedRoot(letter));
 }
 
 FileSystem::~FileSystem()
@@ -95,13 +112,19 @@ void FileSystem::forgetCache()
 
 QByteArray FileSystem::directHostPath(const WinPath &folder) const
 {
-    QString path = m_drives.recordedRoot(folder.drive);
+    const QByteArray &root = m_encodedRoots[size_t(folder.drive.unicode() - u'A')];
+    qsizetype size = root.size();
+    for (const QString &component : folder.components)
+        size += component.size() * 3 + 1;
+    QByteArray path;
+    path.reserve(size);
+    path += root;
     for (const QString &component : folder.components) {
-        if (!path.endsWith(u'/'))
-            path += u'/';
-        path += component;
+        if (!path.endsWith('/'))
+            path += '/';
+        appendEncoded(path, component);
     }
-    return QFile::encodeName(path);
+    return path;
 }
 
 std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder) const

@@ -5,6 +5,7 @@
 #include "winpath.h"
 
 #include <QByteArray>
+#include <array>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -116,6 +117,7 @@ private:
     void forgetCache();
 
     DriveTable m_drives;
+    std::array<QByteArray, 26> m_encodedRoots;
     Cache m_cache;
     FolderListing m_missing;
 };

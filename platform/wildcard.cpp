@@ -1,6 +1,13 @@
 #include "wildcard.h"
 
+#include <algorithm>
+
 namespace {
+
+bool containsChar(QStringView text, char16_t c)
+{
+    return std::find(text.utf16(), text.utf16() + text.size(), c) != text.utf16() + text.size();
+}
 
 bool sameLetter(QChar a, QChar b)
 {
@@ -64,18 +71,20 @@ bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, QStringView name
 WildcardPattern::WildcardPattern(QStringView pattern)
     : m_pattern(pattern)
 {
-    if (m_pattern.endsWith(u'.')) {
+    if (!m_pattern.isEmpty() && m_pattern.back() == u'.') {
         m_noExtension = true;
         m_pattern.chop(1);
     }
-    const qsizetype star = m_pattern.indexOf(u'*');
-    if (star >= 0 && !m_pattern.contains(u'?') && m_pattern.indexOf(u'*', star + 1) < 0)
-        m_onlyStar = star;
+    const char16_t *begin = m_pattern.utf16();
+    const char16_t *end = begin + m_pattern.size();
+    const char16_t *star = std::find(begin, end, u'*');
+    if (star != end && !containsChar(m_pattern, u'?') && std::find(star + 1, end, u'*') == end)
+        m_onlyStar = star - begin;
 }
 
 bool WildcardPattern::matches(QStringView name) const
 {
-    if (m_noExtension && name.contains(u'.'))
+    if (m_noExtension && containsChar(name, u'.'))
         return false;
     if (m_onlyStar >= 0)
         return prefixStarSuffixMatch(m_pattern, m_onlyStar, name);

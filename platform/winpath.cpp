@@ -2,6 +2,8 @@
 
 #include "platformerror.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isAsciiLetter(QChar c)
@@ -68,6 +70,47 @@ WinPath parseWinPath(const QString &path, bool allowWildcardsInLast)
             result.components.append(part.toString());
         }
         start = end + 1;
+    }
+    return result;
+}
+
+namespace {
+
+// A component that parsing would keep as it is.
+bool isPlainComponent(QStringView part)
+{
+    if (part.isEmpty() || part == u"." || part == u"..")
+        return false;
+    return std::none_of(part.begin(), part.end(), [](QChar c) { return c == u'/' || isForbiddenInName(c, false); });
+}
+
+} // namespace
+
+std::optional<WinPath> extendWinPath(const WinPath &known, QStringView text)
+{
+    if (text.size() < 3 || text[1] != u':' || text[2] != u'\\' || text[0].toUpper() != known.drive)
+        return std::nullopt;
+
+    WinPath result;
+    result.drive = known.drive;
+    result.components.reserve(known.components.size() + 2);
+    qsizetype position = 3;
+    for (const QString &component : known.components) {
+        const qsizetype end = position + component.size();
+        if (end >= text.size() || text[end] != u'\\' || text.mid(position, component.size()) != component)
+            break;
+        result.components.append(component);
+        position = end + 1;
+    }
+    while (position < text.size()) {
+        qsizetype end = position;
+        while (end < text.size() && text[end] != u'\\')
+            ++end;
+        const QStringView part = text.mid(position, end - position);
+        if (!isPlainComponent(part))
+            return std::nullopt;
+        result.components.append(part.toString());
+        position = end + 1;
     }
     return result;
 }

@@ -11,6 +11,8 @@ private slots:
     void parses();
     void refuses_data();
     void refuses();
+    void extendsAKnownPath_data();
+    void extendsAKnownPath();
 };
 
 void TestWinPath::parses_data()
@@ -64,6 +66,39 @@ void TestWinPath::refuses()
 {
     QFETCH(QString, path);
     QVERIFY_THROWS_EXCEPTION(PlatformError, parseWinPath(path));
+}
+
+void TestWinPath::extendsAKnownPath_data()
+{
+    QTest::addColumn<QString>("known");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("extended"); // false: the text must be parsed whole
+
+    QTest::newRow("child") << "C:\\Games\\" << "C:\\Games\\Maps\\" << true;
+    QTest::newRow("sibling of a deep folder") << "C:\\Games\\Old\\Deep\\" << "C:\\Games\\Maps\\" << true;
+    QTest::newRow("the same folder, lower-case drive") << "C:\\Games" << "c:\\Games\\" << true;
+    QTest::newRow("no trailing separator") << "C:\\Games\\" << "C:\\Games\\Maps" << true;
+    QTest::newRow("case of a shared folder differs") << "C:\\Games\\" << "C:\\GAMES\\Maps\\" << true;
+    QTest::newRow("other drive") << "C:\\Games\\" << "D:\\Games\\" << false;
+    QTest::newRow("forward slash") << "C:\\Games\\" << "C:\\Games/Maps\\" << false;
+    QTest::newRow("doubled separator") << "C:\\Games\\" << "C:\\Games\\\\Maps\\" << false;
+    QTest::newRow("dot-dot") << "C:\\Games\\" << "C:\\Games\\..\\Maps\\" << false;
+    QTest::newRow("forbidden character") << "C:\\Games\\" << "C:\\Games\\a|b\\" << false;
+    QTest::newRow("malformed") << "C:\\Games\\" << "C::\\Games\\" << false;
+}
+
+void TestWinPath::extendsAKnownPath()
+{
+    QFETCH(QString, known);
+    QFETCH(QString, text);
+    QFETCH(bool, extended);
+    const auto result = extendWinPath(parseWinPath(known), text);
+    QCOMPARE(result.has_value(), extended);
+    if (result) {
+        const WinPath whole = parseWinPath(text);
+        QCOMPARE(result->drive, whole.drive);
+        QCOMPARE(result->components, whole.components);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWinPath)

@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static DirectoryEnumerator enumeration(fileSystem);
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const WinPath known = parseWinPath(QStringLiteral("C:\\Unreal\\Maps\\Sub\\"));
+    if (const auto extended = extendWinPath(known, text)) {
+        // Reading only the new part must give what reading the whole text gives.
+        const WinPath whole = parseWinPath(text);
+        if (extended->components != whole.components || extended->drive != whole.drive)
+            std::abort();
+    }
     try {
         const WinPath path = parseWinPath(text);
         const WinPath again = parseWinPath(path.text(path.drive));
