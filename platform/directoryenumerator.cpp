@@ -37,14 +37,16 @@ DirectoryEnumerator::DirectoryEnumerator(FolderSource &folders)
 const WinPath &DirectoryEnumerator::folderOf(const QString &pattern, qsizetype length)
 {
     const QStringView text = QStringView(pattern).left(length);
-    if (!m_lastFolderText.isNull() && text == m_lastFolderText)
+    if (m_hasLastFolder && text == m_lastFolderText)
         return m_lastFolder;
-    m_lastFolderText.clear();
+    m_hasLastFolder = false;
     if (auto extended = extendWinPath(m_lastFolder, text))
         m_lastFolder = std::move(*extended);
     else
         m_lastFolder = parseWinPath(text.toString());
-    m_lastFolderText = text.toString();
+    m_lastFolderText.resize(0); // keeps its room
+    m_lastFolderText.append(text);
+    m_hasLastFolder = true;
     return m_lastFolder;
 }
 

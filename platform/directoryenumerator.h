@@ -20,6 +20,7 @@ private:
     const WinPath &folderOf(const QString &pattern, qsizetype length);
 
     FolderSource &m_folders;
+    bool m_hasLastFolder = false;
     QString m_lastFolderText;
     WinPath m_lastFolder;
     QStringList m_names;

@@ -77,17 +77,19 @@ void FolderListing::add(QStringView name, bool isFolder)
 void FolderListing::addEncoded(const char *name, qsizetype length, bool isFolder)
 {
     const qsizetype start = m_names.size();
-    if (std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; }))
-        m_names.append(QLatin1String(name, length));
-    else
+    m_names.resize(start + length); // the text keeps its room from folder to folder
+    char16_t *out = reinterpret_cast<char16_t *>(m_names.data()) + start;
+    bool ascii = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const uchar c = uchar(name[i]);
+        ascii = ascii && c < 0x80;
+        out[i] = c;
+    }
+    if (!ascii) {
+        m_names.resize(start);
         m_names.append(QString::fromUtf8(name, length));
+    }
     m_slots.push_back({start, m_names.size() - start, isFolder});
-}
-
-FolderEntry FolderListing::at(qsizetype index) const
-{
-    const Slot &slot = m_slots[size_t(index)];
-    return {QStringView(m_names).mid(slot.start, slot.length), slot.isFolder};
 }
 
 FileSystem::FileSystem(DriveTable drives)

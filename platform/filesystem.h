@@ -33,7 +33,11 @@ public:
     void addEncoded(const char *name, qsizetype length, bool isFolder);
 
     qsizetype size() const { return qsizetype(m_slots.size()); }
-    FolderEntry at(qsizetype index) const;
+    FolderEntry at(qsizetype index) const
+    {
+        const Slot &slot = m_slots[size_t(index)];
+        return {QStringView(m_names.constData() + slot.start, slot.length), slot.isFolder};
+    }
 
     class Iterator
     {
