@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     preferX11();
+    chooseEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     // The main window is hidden while a box is open; that must not end the program. It ends

@@ -71,6 +71,7 @@ protected:
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseEventLoop(); // as the program does
     QApplication app(argc, argv);
     const QString folder = ensureMapFolder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-maps"));
     const int switches = argc > 2 ? std::max(4, atoi(argv[2])) : 40;

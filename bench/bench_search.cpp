@@ -94,6 +94,7 @@ void report(const char *what, double ms, double walker)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseEventLoop(); // as the program does
     QApplication app(argc, argv);
     const QString folder = ensureBenchTree(argc > 1 ? QString::fromLocal8Bit(argv[1])
                                                     : QStringLiteral("bench-tree"));

@@ -30,6 +30,8 @@ protected:
 
 int showWindow(int argc, char *argv[], bool tarnwick)
 {
+    if (tarnwick)
+        chooseEventLoop(); // as the program does
     QApplication app(argc, argv);
     FirstPaint firstPaint;
     if (!tarnwick) {

@@ -53,6 +53,12 @@ constexpr Qt::WindowFlags boxFlags = Qt::Dialog | Qt::WindowStaysOnTopHint;
 
 } // namespace
 
+void chooseEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 QtPlatform::QtPlatform(DriveTable drives)
     : EnumeratingPlatform(m_fileSystem)
     , m_fileSystem(drives)

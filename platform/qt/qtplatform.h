@@ -10,6 +10,10 @@
 
 #include <memory>
 
+// Chooses the event loop before the application object exists. The search pumps events after
+// every folder, and Qt's own loop costs a third less per pump than the GLib one.
+void chooseEventLoop();
+
 // The platform services on Qt and Linux.
 class QtPlatform : public EnumeratingPlatform
 {
