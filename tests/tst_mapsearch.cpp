@@ -43,11 +43,8 @@ private slots:
     void nameListGrowth();
     void callersPathGainsSeparator_data();
     void callersPathGainsSeparator();
-    void folderMatchesComeBeforeSubfolders();
-    void depthFirstInListingOrder();
-    void dottedFoldersAreNotSearched();
-    void extensionlessFileIsNotAFolder();
-    void tenPlainFilesLeaveTheCursorOnTheEmptySlot();
+    void findsMapsInOrder_data();
+    void findsMapsInOrder();
     void dotEntriesAreNotSearched();
     void labelsFollowTheSearch();
     void emptyFolderWritesNoLabel();
@@ -109,64 +106,55 @@ void TestMapSearch::callersPathGainsSeparator()
     QCOMPARE(path, after);
 }
 
-void TestMapSearch::folderMatchesComeBeforeSubfolders()
+void TestMapSearch::findsMapsInOrder_data()
 {
-    Search search;
-    FakeTree &tree = search.platform.tree;
-    tree.addFolder(QStringLiteral("C:\\Maps"));
-    tree.addFile(QStringLiteral("C:\\Maps\\c.unr"));
-    tree.addFile(QStringLiteral("C:\\A.UNR"));
-    tree.addFile(QStringLiteral("C:\\b.unr"));
-    tree.addFile(QStringLiteral("C:\\notes.txt"));
-    QCOMPARE(search.run(QStringLiteral("C:\\")), (QStringList{"c:\\a.unr", "c:\\b.unr", "c:\\maps\\c.unr"}));
-}
+    QTest::addColumn<QStringList>("files"); // made in this order, folders along the way
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("neverListed");
 
-void TestMapSearch::depthFirstInListingOrder()
-{
-    Search search;
-    FakeTree &tree = search.platform.tree;
-    tree.addFile(QStringLiteral("D:\\Zeta\\z.unr"));
-    tree.addFile(QStringLiteral("D:\\Zeta\\Deep\\Deeper\\d.unr"));
-    tree.addFile(QStringLiteral("D:\\Alpha\\a.unr"));
-    tree.addFile(QStringLiteral("D:\\Zeta\\After\\f.unr"));
-    QCOMPARE(search.run(QStringLiteral("D:\\")),
-             (QStringList{"d:\\zeta\\z.unr", "d:\\zeta\\deep\\deeper\\d.unr", "d:\\zeta\\after\\f.unr",
-                          "d:\\alpha\\a.unr"}));
-}
+    QTest::newRow("a folder's own maps before its subfolders")
+        << QStringList{"C:\\Maps\\c.unr", "C:\\A.UNR", "C:\\b.unr", "C:\\notes.txt"} << "C:\\"
+        << QStringList{"c:\\a.unr", "c:\\b.unr", "c:\\maps\\c.unr"} << QStringList();
+    QTest::newRow("depth first, subfolders in listing order")
+        << QStringList{"D:\\Zeta\\z.unr", "D:\\Zeta\\Deep\\Deeper\\d.unr", "D:\\Alpha\\a.unr",
+                       "D:\\Zeta\\After\\f.unr"}
+        << "D:\\"
+        << QStringList{"d:\\zeta\\z.unr", "d:\\zeta\\deep\\deeper\\d.unr", "d:\\zeta\\after\\f.unr",
+                       "d:\\alpha\\a.unr"}
+        << QStringList();
+    QTest::newRow("folders with a dot are not searched")
+        << QStringList{"C:\\old.maps\\hidden.unr", "C:\\old.maps\\Below\\deep.unr", "C:\\Maps\\found.unr"}
+        << "C:\\" << QStringList{"c:\\maps\\found.unr"} << QStringList{"C:\\old.maps"};
+    QTest::newRow("a file without extension is no folder")
+        << QStringList{"C:\\README", "C:\\System\\s.unr"} << "C:\\" << QStringList{"c:\\system\\s.unr"}
+        << QStringList{"C:\\README"};
 
-void TestMapSearch::dottedFoldersAreNotSearched()
-{
-    Search search;
-    FakeTree &tree = search.platform.tree;
-    tree.addFile(QStringLiteral("C:\\old.maps\\hidden.unr"));
-    tree.addFile(QStringLiteral("C:\\old.maps\\Below\\deep.unr"));
-    tree.addFile(QStringLiteral("C:\\Maps\\found.unr"));
-    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\maps\\found.unr"});
-    QCOMPARE(tree.listings(QStringLiteral("C:\\old.maps")), 0);
-}
-
-void TestMapSearch::extensionlessFileIsNotAFolder()
-{
-    Search search;
-    FakeTree &tree = search.platform.tree;
-    tree.addFile(QStringLiteral("C:\\README"));
-    tree.addFile(QStringLiteral("C:\\System\\s.unr"));
-    QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\system\\s.unr"});
-    QCOMPARE(tree.listings(QStringLiteral("C:\\README")), 0);
-}
-
-void TestMapSearch::tenPlainFilesLeaveTheCursorOnTheEmptySlot()
-{
-    Search search;
-    FakeTree &tree = search.platform.tree;
+    // The tenth plain name grows the list; once all ten are matched the cursor stands on the
+    // empty slot past them, and every later name is a subfolder.
+    QStringList pack;
+    QStringList plain;
     for (int i = 1; i <= 9; ++i)
-        tree.addFile(QStringLiteral("C:\\Pack\\plain%1").arg(i));
-    tree.addFile(QStringLiteral("C:\\Pack\\SubA\\a.unr"));
-    tree.addFile(QStringLiteral("C:\\Pack\\plain10"));
-    tree.addFile(QStringLiteral("C:\\Pack\\SubB\\b.unr"));
-    QCOMPARE(search.run(QStringLiteral("C:\\Pack")), (QStringList{"c:\\pack\\suba\\a.unr", "c:\\pack\\subb\\b.unr"}));
+        pack.append(QStringLiteral("C:\\Pack\\plain%1").arg(i));
+    pack << "C:\\Pack\\SubA\\a.unr" << "C:\\Pack\\plain10" << "C:\\Pack\\SubB\\b.unr";
     for (int i = 1; i <= 10; ++i)
-        QCOMPARE(tree.listings(QStringLiteral("C:\\Pack\\plain%1").arg(i)), 0);
+        plain.append(QStringLiteral("C:\\Pack\\plain%1").arg(i));
+    QTest::newRow("ten plain files") << pack << "C:\\Pack"
+                                     << QStringList{"c:\\pack\\suba\\a.unr", "c:\\pack\\subb\\b.unr"} << plain;
+}
+
+void TestMapSearch::findsMapsInOrder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, root);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, neverListed);
+    Search search;
+    for (const QString &file : files)
+        search.platform.tree.addFile(file);
+    QCOMPARE(search.run(root), found);
+    for (const QString &folder : neverListed)
+        QCOMPARE(search.platform.tree.listings(folder), 0);
 }
 
 void TestMapSearch::dotEntriesAreNotSearched()
