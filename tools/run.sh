@@ -7,7 +7,7 @@ build="$root/build"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Tarnwick is a desktop program and needs a display, but none is set (DISPLAY is empty)." >&2
-    echo "Run it from a desktop session, or under a virtual display:  xvfb-run -a bash tools/run.sh" >&2
+    echo "Run it from a desktop session, or under a virtual display (apt-get install xvfb):  xvfb-run -a bash tools/run.sh" >&2
     exit 1
 fi
 
