@@ -19,6 +19,14 @@ struct FormFixture
         form = std::make_unique<Form1>(*platform);
     }
 
+    // Runs the load event and shows the window; false when it never comes on screen.
+    bool loadAndShow()
+    {
+        form->load();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
+
     TestTree tree;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<Form1> form;

@@ -241,9 +241,7 @@ void TestForm1::pressOnAControlNeverDrags()
 {
     QFETCH(QString, name);
     FormFixture fixture;
-    fixture.form->load();
-    fixture.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(fixture.loadAndShow());
     QWidget *target = fixture.form->control(name);
     if (auto *view = qobject_cast<QAbstractScrollArea *>(target))
         target = view->viewport();

@@ -78,9 +78,7 @@ void TestOptionsMenu::pressOnOptionsPopsUpTheMenu()
     QFETCH(Qt::MouseButton, button);
     FormFixture fixture;
     Form1 &form = *fixture.form;
-    form.load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.loadAndShow());
     QPoint menuAt;
     int hoverLeft = -1;
     whenModalOpens(
@@ -103,9 +101,7 @@ void TestOptionsMenu::choosingAboutShowsItAndBringsTheWindowBack()
 {
     FormFixture fixture;
     Form1 &form = *fixture.form;
-    form.load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.loadAndShow());
     const QPoint place = form.pos();
     QString title;
     bool hiddenMeanwhile = false;
@@ -220,9 +216,7 @@ void TestOptionsMenu::enterAnswersNoInTheRealBox()
 {
     FormFixture fixture;
     Form1 &form = *fixture.form;
-    form.load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.loadAndShow());
     QString prompt;
     whenModalOpens([&](QWidget *box) {
         prompt = static_cast<QMessageBox *>(box)->text();
