@@ -1,10 +1,16 @@
 #include "drivetable.h"
 
+#include "hostnames.h"
 #include "platformerror.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcessEnvironment>
+#include <memory>
+
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int DriveTable::slot(QChar letter)
 {
@@ -12,32 +18,60 @@ int DriveTable::slot(QChar letter)
     return (upper >= u'A' && upper <= u'Z') ? upper - u'A' : -1;
 }
 
+namespace {
+
+// The home folder as the host names it, whatever its bytes.
+QString hostHome()
+{
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : HostNames::toText(home);
+}
+
+bool isHostFolder(const QString &path)
+{
+    struct stat info;
+    return ::stat(HostNames::toBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where a dosdevices entry leads: a link's target (relative to the dosdevices folder when it
+// is written so), or the entry itself.
+QString driveRootOf(const QString &devices, const char *entry)
+{
+    const QByteArray path = HostNames::toBytes(devices) + '/' + entry;
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    if (length < 0)
+        return HostNames::toText(path);
+    const QString text = HostNames::toText(target.constData(), length);
+    return QDir::cleanPath(text.startsWith(u'/') ? text : devices + u'/' + text);
+}
+
+} // namespace
+
 DriveTable DriveTable::fromEnvironment()
 {
-    const auto env = QProcessEnvironment::systemEnvironment();
-    QString prefix = env.value(QStringLiteral("WINEPREFIX"));
-    if (prefix.isEmpty())
-        prefix = QDir::homePath() + QStringLiteral("/.wine");
+    const QByteArray chosen = qgetenv("WINEPREFIX");
+    const QString prefix = chosen.isEmpty() ? hostHome() + QStringLiteral("/.wine") : HostNames::toText(chosen);
     if (auto table = fromWinePrefix(prefix))
         return *table;
-    return withoutPrefix(QDir::homePath());
+    return withoutPrefix(hostHome());
 }
 
 std::optional<DriveTable> DriveTable::fromWinePrefix(const QString &prefix)
 {
-    const QDir devices(prefix + QStringLiteral("/dosdevices"));
-    if (!devices.exists())
+    const QString devices = QDir::cleanPath(QDir(prefix).absolutePath() + QStringLiteral("/dosdevices"));
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(HostNames::toBytes(devices).constData()), ::closedir);
+    if (!folder)
         return std::nullopt;
 
     DriveTable table;
     table.m_prefix = QDir(prefix).absolutePath();
-    const auto entries = devices.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (name.size() != 2 || name[1] != u':' || slot(name[0]) < 0)
+    while (const dirent *entry = ::readdir(folder.get())) {
+        const char *name = entry->d_name;
+        const QChar letter = QLatin1Char(name[0]);
+        if (std::strlen(name) != 2 || name[1] != ':' || slot(letter) < 0)
             continue; // "c::" and the like are raw devices, not drives
-        const QString root = entry.isSymLink() ? entry.symLinkTarget() : entry.absoluteFilePath();
-        table.setDrive(name[0], root);
+        table.setDrive(letter, driveRootOf(devices, name));
     }
     return table;
 }
@@ -74,7 +108,7 @@ QString DriveTable::readyRoot(QChar letter) const
     if (!hasDrive(letter))
         throw PlatformError(QStringLiteral("Drive %1: does not exist").arg(letter.toUpper()));
     const QString root = recordedRoot(letter);
-    if (!QFileInfo(root).isDir())
+    if (!isHostFolder(root))
         throw PlatformError(QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
     return root;
 }

@@ -1,11 +1,12 @@
 #include "filesystem.h"
 
+#include "hostnames.h"
 #include "platformerror.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,12 +27,12 @@ bool sameTime(const struct timespec &a, const struct timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// File names as the host spells them (UTF-8); most are plain ASCII, which needs no encoder.
+// File names as the host spells them; most are plain ASCII, which needs no encoder.
 void appendEncoded(QByteArray &out, QStringView text)
 {
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii) {
-        out += QFile::encodeName(text.toString());
+        HostNames::appendBytes(out, text);
         return;
     }
     const qsizetype at = out.size();
@@ -82,12 +83,12 @@ void FolderListing::addEncoded(const char *name, qsizetype length, bool isFolder
     bool ascii = true;
     for (qsizetype i = 0; i < length; ++i) {
         const uchar c = uchar(name[i]);
-        ascii = ascii && c < 0x80;
+        ascii = ascii && HostNames::isPlainAscii(c);
         out[i] = c;
     }
     if (!ascii) {
         m_names.resize(start);
-        m_names.append(QString::fromUtf8(name, length));
+        m_names.append(HostNames::toText(name, length));
     }
     m_slots.push_back({start, m_names.size() - start, isFolder});
 }
@@ -96,7 +97,7 @@ FileSystem::FileSystem(DriveTable drives)
     : m_drives(std::move(drives))
 {
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
-        m_encodedRoots[size_t(letter - u'A')] = QFile::encodeName(m_drives.recordedRoot(letter));
+        m_encodedRoots[size_t(letter - u'A')] = HostNames::toBytes(m_drives.recordedRoot(letter));
 }
 
 FileSystem::~FileSystem()
@@ -106,9 +107,7 @@ FileSystem::~FileSystem()
 
 void FileSystem::forgetCache()
 {
-    if (m_cache.dir)
-        ::closedir(m_cache.dir);
-    m_cache.dir = nullptr;
+    m_cache.valid = false;
     m_cache.listing.clear();
 }
 
@@ -131,11 +130,11 @@ QByteArray FileSystem::directHostPath(const WinPath &folder) const
 
 std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder) const
 {
-    QByteArray current = QFile::encodeName(m_drives.readyRoot(folder.drive));
+    QByteArray current = HostNames::toBytes(m_drives.readyRoot(folder.drive));
     for (const QString &component : folder.components) {
         if (!current.endsWith('/'))
             current += '/';
-        const QByteArray exact = current + QFile::encodeName(component);
+        const QByteArray exact = current + HostNames::toBytes(component);
         if (isFolderAt(exact)) {
             current = exact;
             continue;
@@ -145,7 +144,7 @@ std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder)
             return std::nullopt;
         QList<QByteArray> candidates;
         while (const dirent *entry = ::readdir(dir)) {
-            if (QFile::decodeName(entry->d_name).compare(component, Qt::CaseInsensitive) == 0
+            if (HostNames::toText(entry->d_name, qsizetype(std::strlen(entry->d_name))).compare(component, Qt::CaseInsensitive) == 0
                 && isFolderAt(current + entry->d_name))
                 candidates.append(QByteArray(entry->d_name));
         }
@@ -164,21 +163,21 @@ std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
         m_drives.readyRoot(folder.drive); // throws: no such drive
     const QByteArray direct = directHostPath(folder);
     if (isFolderAt(direct))
-        return QFile::decodeName(direct);
+        return HostNames::toText(direct);
     if (auto resolved = resolveIgnoringCase(folder))
-        return QFile::decodeName(*resolved);
+        return HostNames::toText(*resolved);
     return std::nullopt;
 }
 
 bool FileSystem::cacheServes(const WinPath &folder)
 {
-    return m_cache.dir && folder.drive == m_cache.folder.drive && folder.components == m_cache.folder.components
+    return m_cache.valid && folder.drive == m_cache.folder.drive && folder.components == m_cache.folder.components
         && cacheIsCurrent();
 }
 
 bool FileSystem::cacheServes(const QByteArray &hostPath)
 {
-    return m_cache.dir && (hostPath == m_cache.requested || hostPath == m_cache.resolved) && cacheIsCurrent();
+    return m_cache.valid && (hostPath == m_cache.requested || hostPath == m_cache.resolved) && cacheIsCurrent();
 }
 
 bool FileSystem::cacheIsCurrent()
@@ -188,8 +187,10 @@ bool FileSystem::cacheIsCurrent()
         return true;
     if (age > cacheLifetime)
         return false;
+    // By path: the folder itself is not kept open, so that its disk can be unmounted.
     struct stat info;
-    return ::fstat(::dirfd(m_cache.dir), &info) == 0 && sameTime(info.st_mtim, m_cache.modified)
+    return ::stat(m_cache.resolved.constData(), &info) == 0 && info.st_dev == m_cache.listing.key.device
+        && info.st_ino == m_cache.listing.key.inode && sameTime(info.st_mtim, m_cache.modified)
         && sameTime(info.st_ctim, m_cache.changed);
 }
 
@@ -226,10 +227,35 @@ const FolderListing &FileSystem::list(const WinPath &folder)
     return m_cache.listing;
 }
 
+// Only folders and regular files (or links to them) are entries: a pipe or a device named
+// like a map is neither.
+std::optional<bool> FileSystem::entryIsFolder(int folderFd, const dirent &entry)
+{
+    switch (entry.d_type) {
+    case DT_DIR:
+        return true;
+    case DT_REG:
+        return false;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat target;
+        if (::fstatat(folderFd, entry.d_name, &target, 0) != 0)
+            return std::nullopt; // a dangling link is neither a file nor a folder
+        if (S_ISDIR(target.st_mode))
+            return true;
+        if (S_ISREG(target.st_mode))
+            return false;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
-    m_cache.dir = dir;
+    const std::unique_ptr<DIR, int (*)(DIR *)> owner(dir, ::closedir);
     m_cache.folder = folder;
     m_cache.requested = requested;
     m_cache.resolved = resolved;
@@ -243,25 +269,23 @@ void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &req
         m_cache.changed = info.st_ctim;
         listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
     }
+    // A folder that can be read but not searched lists names that cannot be opened.
+    if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0)
+        cannotRead(folder.text(folder.drive), errno);
     listing.exists = true;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
         if (!entry)
             break;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat target;
-            if (::fstatat(fd, entry->d_name, &target, 0) != 0)
-                continue; // a dangling link is neither a file nor a folder
-            isFolder = S_ISDIR(target.st_mode);
-        }
-        listing.addEncoded(entry->d_name, qsizetype(std::strlen(entry->d_name)), isFolder);
+        if (const auto isFolder = entryIsFolder(fd, *entry))
+            listing.addEncoded(entry->d_name, qsizetype(std::strlen(entry->d_name)), *isFolder);
     }
     if (errno != 0) {
         const int error = errno;
-        const QString path = QFile::decodeName(resolved);
+        const QString path = HostNames::toText(resolved);
         forgetCache();
         cannotRead(path, error);
     }
+    m_cache.valid = true;
 }

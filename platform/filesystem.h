@@ -81,8 +81,9 @@ public:
 };
 
 // Reads folders named by Windows paths. Each component matches its real name exactly if it
-// can, else ignoring letter case. The last folder read is kept open for a moment: the search
-// lists every folder three times, and those listings then cost one read of the folder.
+// can, else ignoring letter case. The last folder's listing is kept for a moment (the folder
+// itself is closed once read): the search lists every folder three times, and those listings
+// then cost one read of the folder.
 class FileSystem : public FolderSource
 {
 public:
@@ -105,7 +106,7 @@ private:
         WinPath folder;
         QByteArray requested;
         QByteArray resolved;
-        DIR *dir = nullptr;
+        bool valid = false;
         std::chrono::steady_clock::time_point readAt;
         struct timespec modified {};
         struct timespec changed {};
@@ -117,6 +118,7 @@ private:
     bool cacheServes(const WinPath &folder);
     bool cacheServes(const QByteArray &hostPath);
     bool cacheIsCurrent();
+    static std::optional<bool> entryIsFolder(int folderFd, const dirent &entry);
     void readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
     void forgetCache();
 

@@ -1,13 +1,18 @@
 #include "launcher.h"
 
+#include "desktophandler.h"
+#include "hostnames.h"
 #include "platform.h"
 #include "platformerror.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,11 +36,39 @@ bool isWebScheme(const QString &scheme)
     throw PlatformError(QStringLiteral("Cannot start \"%1\"").arg(commandLine));
 }
 
+// A real registry is a few megabytes; anything far larger is not one.
+constexpr qint64 registrySizeCap = 256 * 1024 * 1024;
+
+// The prefix's registry, read only when it is a regular file: a pipe or a device in its place
+// must not stall the window.
+QByteArray readRegistry(const QString &path)
+{
+    const int fd = ::open(HostNames::toBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray contents;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= registrySizeCap) {
+        contents.resize(qsizetype(info.st_size));
+        qsizetype filled = 0;
+        while (filled < contents.size()) {
+            const ssize_t got = ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        contents.resize(filled);
+    }
+    ::close(fd);
+    return contents;
+}
+
 } // namespace
 
-Launcher::Launcher(QProcessEnvironment environment, QString winePrefix)
+Launcher::Launcher(QProcessEnvironment environment, QString winePrefix, DesktopHandlerLookup desktopHandler)
     : m_environment(std::move(environment))
     , m_winePrefix(std::move(winePrefix))
+    , m_desktopHandler(std::move(desktopHandler))
 {
 }
 
@@ -92,15 +125,9 @@ void Launcher::runCommand(const QString &commandLine, int windowMode) const
 
 bool Launcher::wineRegistersScheme(const QString &scheme) const
 {
-    QFile registry(m_winePrefix + QStringLiteral("/system.reg"));
-    if (!registry.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
     const QByteArray key = "[software\\\\classes\\\\" + scheme.toUtf8() + "\\\\shell\\\\open\\\\command]";
-    while (!registry.atEnd()) {
-        if (registry.readLine().toLower().startsWith(key))
-            return true;
-    }
-    return false;
+    const QByteArray registry = readRegistry(m_winePrefix + QStringLiteral("/system.reg")).toLower();
+    return registry.startsWith(key) || registry.contains(QByteArray('\n' + key));
 }
 
 bool Launcher::openThroughWine(const QString &scheme, const QString &address, int windowMode) const
@@ -112,7 +139,12 @@ bool Launcher::openThroughWine(const QString &scheme, const QString &address, in
         return false;
 
     QProcessEnvironment environment = m_environment;
-    environment.insert(QStringLiteral("WINEPREFIX"), m_winePrefix);
+    // Where the user's environment names the prefix already, its bytes go on unchanged: they
+    // need not be UTF-8.
+    const bool alreadyNamed = environment.contains(QStringLiteral("WINEPREFIX"))
+        && qgetenv("WINEPREFIX") == HostNames::toBytes(m_winePrefix);
+    if (!alreadyNamed)
+        environment.insert(QStringLiteral("WINEPREFIX"), m_winePrefix);
     QStringList arguments{QStringLiteral("start")};
     if (windowMode == WindowMode::ShowMinimized)
         arguments << QStringLiteral("/min");
@@ -122,16 +154,8 @@ bool Launcher::openThroughWine(const QString &scheme, const QString &address, in
 
 bool Launcher::openThroughDesktop(const QString &scheme, const QString &address) const
 {
-    const QString query = findOnPath(QStringLiteral("xdg-mime"));
     const QString opener = findOnPath(QStringLiteral("xdg-open"));
-    if (query.isEmpty() || opener.isEmpty())
-        return false;
-
-    QProcess ask;
-    ask.setProcessEnvironment(m_environment);
-    ask.start(query, {QStringLiteral("query"), QStringLiteral("default"),
-                      QStringLiteral("x-scheme-handler/") + scheme});
-    if (!ask.waitForFinished(5000) || ask.readAllStandardOutput().trimmed().isEmpty())
+    if (opener.isEmpty() || !handlerSuitsScheme(scheme, m_desktopHandler(scheme)))
         return false;
     return startDetached(opener, {address}, m_environment);
 }

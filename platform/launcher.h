@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktophandler.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -8,10 +10,12 @@
 // a shell. Where the system launcher "start.exe" is not on the path, the launcher stands in
 // for it: the handler that the Wine prefix registers for the address's scheme, through Wine's
 // own launcher, else the desktop's handler for the scheme (web addresses try the desktop first).
+// No step waits for another program.
 class Launcher
 {
 public:
-    Launcher(QProcessEnvironment environment, QString winePrefix);
+    Launcher(QProcessEnvironment environment, QString winePrefix,
+             DesktopHandlerLookup desktopHandler = desktopHandlerFor);
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, int windowMode) const;
@@ -26,4 +30,5 @@ private:
 
     QProcessEnvironment m_environment;
     QString m_winePrefix;
+    DesktopHandlerLookup m_desktopHandler;
 };

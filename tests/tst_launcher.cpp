@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Launching with stub programs on a private search path; each stub writes its arguments,
 // one per NUL-terminated record, and the WINEPREFIX it saw.
 class TestLauncher : public QObject
@@ -20,6 +22,10 @@ private slots:
     void standsInForStartThroughWine();
     void standsInForStartThroughTheDesktop_data();
     void standsInForStartThroughTheDesktop();
+    void registryThatIsNoFileIsPassedOver_data();
+    void registryThatIsNoFileIsPassedOver();
+    void desktopHandlerMustSuitTheScheme_data();
+    void desktopHandlerMustSuitTheScheme();
 
 private:
     void stub(const TestTree &tree, const QString &name, const QString &record);
@@ -133,27 +139,88 @@ void TestLauncher::standsInForStartThroughWine()
 void TestLauncher::standsInForStartThroughTheDesktop_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("desktopScheme");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("desktopOpens");
 
     // Wine registers http here too: a web address still goes to the desktop's browser first.
-    QTest::newRow("web address") << "http://www.example.org/brackenfold" << "http";
-    QTest::newRow("no handler in Wine") << "unreal://Entry.unr" << "unreal";
+    QTest::newRow("web address") << "http://www.example.org/brackenfold" << "firefox %u" << true;
+    QTest::newRow("no handler in Wine") << "unreal://Entry.unr" << "/opt/unreal/System64/unreal-bin-amd64 %u" << true;
+    QTest::newRow("Unreal Tournament's handler") << "unreal://Entry.unr" << "/opt/ut/System64/ut-bin-amd64 %u" << false;
+    QTest::newRow("no desktop handler") << "unreal://Entry.unr" << "" << false;
 }
 
 void TestLauncher::standsInForStartThroughTheDesktop()
 {
     QFETCH(QString, address);
-    QFETCH(QString, desktopScheme);
+    QFETCH(QString, handler);
+    QFETCH(bool, desktopOpens);
     TestTree tree;
     stub(tree, "wine", "wine-args");
     stub(tree, "xdg-open", "open-args");
-    tree.file("bin/xdg-mime",
-              QStringLiteral("#!/bin/sh\n[ \"$3\" = x-scheme-handler/%1 ] && echo handler.desktop\n").arg(desktopScheme).toUtf8());
-    QFile::setPermissions(tree.path("bin/xdg-mime"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     tree.file("prefix/system.reg", "[Software\\\\Classes\\\\http\\\\shell\\\\open\\\\command] 1\n");
-    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe " + address, 2);
-    QTRY_COMPARE(recorded(tree, "open-args"), QStringList{address});
+    QStringList asked;
+    const auto lookup = [&](const QString &scheme) {
+        asked << scheme;
+        return handler;
+    };
+    const Launcher launcher(pathOnly(tree), tree.path("prefix"), lookup);
+    if (desktopOpens) {
+        launcher.runCommand("start.exe " + address, 2);
+        QTRY_COMPARE(recorded(tree, "open-args"), QStringList{address});
+    } else {
+        QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe " + address, 2));
+    }
+    QCOMPARE(asked, QStringList{address.left(address.indexOf(u':'))});
     QVERIFY(!QFile::exists(tree.path("wine-args")));
+}
+
+// Nothing writes to a pipe in the registry's place: reading it would wait for ever.
+void TestLauncher::registryThatIsNoFileIsPassedOver_data()
+{
+    QTest::addColumn<bool>("pipe");
+
+    QTest::newRow("pipe") << true;
+    QTest::newRow("folder") << false;
+}
+
+void TestLauncher::registryThatIsNoFileIsPassedOver()
+{
+    QFETCH(bool, pipe);
+    TestTree tree;
+    stub(tree, "wine", "wine-args");
+    tree.folder("prefix");
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path("prefix/system.reg")).constData(), 0600), 0);
+    else
+        tree.folder("prefix/system.reg");
+    const Launcher launcher(pathOnly(tree), tree.path("prefix"), [](const QString &) { return QString(); });
+    QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe unreal://DM-Deck16.unr", 2));
+    QVERIFY(!QFile::exists(tree.path("wine-args")));
+}
+
+void TestLauncher::desktopHandlerMustSuitTheScheme_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("suits");
+
+    QTest::newRow("native Unreal") << "unreal" << "/home/u/.local/share/OldUnreal/UnrealGold/System64/unreal-bin-amd64 %u" << true;
+    QTest::newRow("Unreal under Wine") << "unreal" << R"(wine "C:\Unreal\System\Unreal.exe" %u)" << true;
+    QTest::newRow("Unreal Tournament native") << "unreal" << "/home/u/.local/share/OldUnreal/UnrealTournament/System64/ut-bin-amd64 %u" << false;
+    QTest::newRow("Unreal Tournament under Wine") << "unreal" << R"(wine "C:\UnrealTournament\System\UnrealTournament.exe" %u)" << false;
+    QTest::newRow("another program") << "unreal" << "/usr/bin/steam %u" << false;
+    QTest::newRow("unbalanced quote") << "unreal" << "unreal-bin \"%u" << false;
+    QTest::newRow("empty") << "unreal" << "" << false;
+    QTest::newRow("web browser") << "http" << "firefox %u" << true;
+    QTest::newRow("blank browser") << "http" << " " << false;
+}
+
+void TestLauncher::desktopHandlerMustSuitTheScheme()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, command);
+    QFETCH(bool, suits);
+    QCOMPARE(handlerSuitsScheme(scheme, command), suits);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

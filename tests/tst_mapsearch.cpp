@@ -4,7 +4,12 @@
 #include "namelist.h"
 #include "testtree.h"
 
+#include <QProcess>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +60,7 @@ private slots:
     void realTree();
     void realTreeWithLinks();
     void realDriveNotReadyOrUnreadable();
+    void realTreeWithHostileNames();
 };
 
 void TestMapSearch::nameListGrowth_data()
@@ -297,6 +303,30 @@ void TestMapSearch::realDriveNotReadyOrUnreadable()
     QFile::setPermissions(disk.path("Locked"), QFileDevice::WriteOwner);
     QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\open\\free.unr"});
     QFile::setPermissions(disk.path("Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Folder names that Windows could not hold, or that are not UTF-8, are searched like any other.
+void TestMapSearch::realTreeWithHostileNames()
+{
+    TestTree disk;
+    const QByteArray root = QFile::encodeName(disk.path());
+    const QList<QByteArray> folders{"\xff", "\xfe", "caf\xe9", "a\\b", "q\"uote", "c:olon", "p|ipe", "st*r", "wh?",
+                                    "<lt>", "new\nline"};
+    for (const QByteArray &name : folders) {
+        QCOMPARE(::mkdir(QByteArray(root + '/' + name).constData(), 0755), 0);
+        const int fd = ::open(QByteArray(root + '/' + name + "/m.unr").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    DriveTable drives;
+    drives.setDrive(u'C', disk.path());
+    FileSystem fileSystem(drives);
+    Search search(&fileSystem);
+    const QStringList found = search.run(QStringLiteral("C:\\"));
+    QCOMPARE(found.size(), folders.size());
+    QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), folders.size());
+    // Qt cannot name every one of these to remove them.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), disk.path()}), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMapSearch)
