@@ -1,13 +1,24 @@
 #include "maplauncher.h"
 
+#include "hostnames.h"
 #include "platform.h"
 #include "platformerror.h"
+
+#include <algorithm>
 
 namespace {
 
 const QString noSelectionText = QStringLiteral("You must select a map to play from the list on the form!");
 const QString noSelectionTitle = QStringLiteral("No Map Selected!");
 const QString launchFailedTitle = QStringLiteral("Cannot Start Level");
+
+// A handler registered as "...\Unreal.exe" "%1" gets the address inside quotes: a quote in
+// it would end them and hand the game arguments of the file's choosing.
+bool fitsAQuotedTemplate(const QString &fileName)
+{
+    return std::none_of(fileName.begin(), fileName.end(),
+                        [](QChar c) { return HostNames::isForbiddenInNames(c.unicode()); });
+}
 
 } // namespace
 
@@ -36,7 +47,15 @@ void MapLauncher::launchSelectedMap(EntryPoint entry)
             tellUser(noSelectionText, noSelectionTitle);
         return;
     }
-    const QString command = mapCommand(m_window.File1.selectedName());
+    const QString fileName = m_window.File1.selectedName();
+    if (!fitsAQuotedTemplate(fileName)) {
+        tellUser(QStringLiteral("The level \"%1\" could not be started: its name holds a character that "
+                                "Windows does not allow in names.")
+                     .arg(fileName),
+                 launchFailedTitle);
+        return;
+    }
+    const QString command = mapCommand(fileName);
     try {
         m_platform.runCommand(command, WindowMode::ShowMinimized);
     } catch (const PlatformError &) {

@@ -32,10 +32,12 @@ const QString missingFolderTitle = QStringLiteral("Map Folder Missing");
 constexpr int listInView = 3240;
 constexpr int listOutOfSight = 10000;
 
-// The folder that holds a found map: "c:\games\maps\dm-x.unr" gives "c:\games\maps".
+// The folder that holds a found map: "c:\games\maps\dm-x.unr" gives "c:\games\maps", and
+// "c:\dm-x.unr" the root "c:\", written as the folder view writes it.
 QString folderOf(const QString &file)
 {
-    return file.left(file.lastIndexOf(u'\\'));
+    const qsizetype separator = file.lastIndexOf(u'\\');
+    return file.left(separator <= 2 ? 3 : separator);
 }
 
 // "C:\Unreal\Maps" gives "C:\Unreal"; a drive's root has nothing above it.
@@ -143,10 +145,12 @@ void StartUp::showCount()
 QString StartUp::openGameMapFolder(const QString &mapFolder)
 {
     QString folder = mapFolder;
-    if (!folderExists(folder)) {
+    const FolderState state = folderState(folder);
+    if (state != FolderState::Readable) {
         folder = nearestExistingFolder(parentOf(mapFolder));
-        m_platform.showMessage(QStringLiteral("The map folder %1 does not exist.\rShowing %2 instead.")
-                                   .arg(mapFolder, folder),
+        const QString problem = state == FolderState::Unreadable ? QStringLiteral("cannot be read")
+                                                                 : QStringLiteral("does not exist");
+        m_platform.showMessage(QStringLiteral("The map folder %1 %2.\rShowing %3 instead.").arg(mapFolder, problem, folder),
                                MessageStyle::Ok, missingFolderTitle);
     }
     try {
@@ -157,13 +161,18 @@ QString StartUp::openGameMapFolder(const QString &mapFolder)
     return folder;
 }
 
-bool StartUp::folderExists(const QString &folder)
+StartUp::FolderState StartUp::folderState(const QString &folder)
 {
     try {
-        return m_platform.folderKey(folder).has_value();
+        return m_platform.folderKey(folder) ? FolderState::Readable : FolderState::Missing;
     } catch (const PlatformError &) {
-        return false;
+        return FolderState::Unreadable;
     }
+}
+
+bool StartUp::folderExists(const QString &folder)
+{
+    return folderState(folder) == FolderState::Readable;
 }
 
 QString StartUp::nearestExistingFolder(QString folder)

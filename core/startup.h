@@ -27,6 +27,8 @@ private:
     void showResolution();
     void showCount();
     QString openGameMapFolder(const QString &mapFolder);
+    enum class FolderState { Readable, Missing, Unreadable };
+    FolderState folderState(const QString &folder);
     bool folderExists(const QString &folder);
     QString nearestExistingFolder(QString folder);
 

@@ -1,6 +1,7 @@
 #include "directoryenumerator.h"
 
 #include "filesystem.h"
+#include "hostnames.h"
 #include "platformerror.h"
 #include "wildcard.h"
 #include "winpath.h"
@@ -11,7 +12,7 @@ namespace {
 
 bool isForbiddenInPattern(QChar c)
 {
-    return c.unicode() < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|';
+    return c != u'*' && c != u'?' && HostNames::isForbiddenInNames(c.unicode());
 }
 
 bool isDotEntry(QStringView name)

@@ -1,5 +1,6 @@
 #include "winpath.h"
 
+#include "hostnames.h"
 #include "platformerror.h"
 
 #include <algorithm>
@@ -13,16 +14,9 @@ bool isAsciiLetter(QChar c)
 
 bool isForbiddenInName(QChar c, bool wildcardsAllowed)
 {
-    if (c.unicode() < 32)
-        return true;
-    switch (c.unicode()) {
-    case u'<': case u'>': case u':': case u'"': case u'|':
-        return true;
-    case u'*': case u'?':
-        return !wildcardsAllowed;
-    default:
+    if (wildcardsAllowed && (c == u'*' || c == u'?'))
         return false;
-    }
+    return HostNames::isForbiddenInNames(c.unicode());
 }
 
 [[noreturn]] void malformed(const QString &path)

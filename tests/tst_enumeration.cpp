@@ -24,6 +24,7 @@ private slots:
     void folderLinkToAncestorIsListedAsFolder();
     void folderKeyIsTheSameThroughALink();
     void seesAFileAddedSinceTheLastListing();
+    void unreadableFolderIsAnError_data();
     void unreadableFolderIsAnError();
 
 private:
@@ -209,11 +210,21 @@ void TestEnumeration::seesAFileAddedSinceTheLastListing()
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList{"Real-New.unr"});
 }
 
+void TestEnumeration::unreadableFolderIsAnError_data()
+{
+    QTest::addColumn<QFileDevice::Permissions>("permissions");
+
+    QTest::newRow("no reading") << QFileDevice::Permissions(QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Its names could be listed but not one of them opened.
+    QTest::newRow("no searching") << QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void TestEnumeration::unreadableFolderIsAnError()
 {
+    QFETCH(QFileDevice::Permissions, permissions);
     if (geteuid() == 0)
         QSKIP("the superuser reads every folder");
-    QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::WriteOwner);
+    QFile::setPermissions(m_tree->path("Unreal/Maps"), permissions);
     QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0));
     QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

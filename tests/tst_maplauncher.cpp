@@ -17,6 +17,8 @@ private slots:
     void twoClicksRunTwice();
     void failedLaunchIsReported_data();
     void failedLaunchIsReported();
+    void nameThatCouldBreakQuotingIsRefused_data();
+    void nameThatCouldBreakQuotingIsRefused();
     void webLink();
     void webLinkFailsSilently();
 };
@@ -106,6 +108,30 @@ void TestMapLauncher::failedLaunchIsReported()
     QCOMPARE(form.platform.log, (QStringList{"run:start.exe unreal://DM-Deck16.unr", "hide",
                                              "message:Cannot Start Level", "show"}));
     QVERIFY(form.platform.messages.first().prompt.contains(QStringLiteral("start.exe unreal://DM-Deck16.unr")));
+}
+
+void TestMapLauncher::nameThatCouldBreakQuotingIsRefused_data()
+{
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("quote") << R"(DM-x" -ini=evil.ini ".unr)";
+    QTest::newRow("pipe") << "a|b.unr";
+    QTest::newRow("angle bracket") << "a>b.unr";
+    QTest::newRow("backslash") << R"(..\..\x.unr)";
+    QTest::newRow("colon") << "c:x.unr";
+    QTest::newRow("wildcards") << "*?.unr";
+    QTest::newRow("line break") << "a\nb.unr";
+}
+
+void TestMapLauncher::nameThatCouldBreakQuotingIsRefused()
+{
+    QFETCH(QString, selected);
+    FakeForm form;
+    form.File1.selected = selected;
+    MapLauncher(form.platform, form.window()).launchSelectedMap(Entry::DoubleClick);
+    QVERIFY(form.platform.commands.isEmpty());
+    QCOMPARE(form.platform.log, (QStringList{"hide", "message:Cannot Start Level", "show"}));
+    QVERIFY(form.platform.messages.first().prompt.contains(selected));
 }
 
 void TestMapLauncher::webLink()

@@ -111,6 +111,8 @@ void TestStartUp::driveSearch_data()
                                        << QStringList() << "C" << "c:\\Unreal\\Maps" << 1;
     QTest::newRow("missing drive D: passed over") << QStringList{"E:\\Unreal\\Maps\\one.unr"} << QStringList{"C:\\x"}
                                                   << "CE" << "e:\\Unreal\\Maps" << 1;
+    QTest::newRow("map at a drive's root") << QStringList{"C:\\DM-Root.unr"} << QStringList{"C:\\Windows"} << "C"
+                                           << "c:\\" << 1;
 }
 
 void TestStartUp::driveSearch()
@@ -182,8 +184,12 @@ void TestStartUp::missingMapFolderOfFoundGame_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("default place") << "" << "C:\\Unreal" << "C:\\Unreal\\Maps";
-    QTest::newRow("typed drive") << "d" << "d:\\Unreal" << "d:\\Unreal\\Maps";
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("default place") << "" << "C:\\Unreal" << "C:\\Unreal\\Maps" << false << "does not exist";
+    QTest::newRow("typed drive") << "d" << "d:\\Unreal" << "d:\\Unreal\\Maps" << false << "does not exist";
+    QTest::newRow("unreadable") << "" << "C:\\Unreal" << "C:\\Unreal\\Maps" << true << "cannot be read";
 }
 
 void TestStartUp::missingMapFolderOfFoundGame()
@@ -191,16 +197,22 @@ void TestStartUp::missingMapFolderOfFoundGame()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, named);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, problem);
     FakeForm form;
     const QString drive = typed.isEmpty() ? QStringLiteral("C") : typed;
     form.platform.tree.addFile(drive + QStringLiteral(":\\Unreal\\System\\Unreal.exe"));
     form.platform.tree.addFile(drive + QStringLiteral(":\\Unreal\\Loose.unr"));
+    if (unreadable) {
+        form.platform.tree.addFile(named + QStringLiteral("\\Hidden.unr"));
+        form.platform.tree.makeUnreadable(named);
+    }
     form.platform.textAnswers = {typed};
     StartUp(form.platform, form.window()).locateMaps();
 
     QCOMPARE(form.platform.messages.size(), 1);
-    QVERIFY(form.platform.messages.first().prompt.contains(named));
-    QVERIFY(form.platform.messages.first().prompt.contains(shown));
+    QCOMPARE(form.platform.messages.first().prompt,
+             QStringLiteral("The map folder %1 %2.\rShowing %3 instead.").arg(named, problem, shown));
     QCOMPARE(form.Dir1.path(), shown);
     QCOMPARE(form.File1.path(), shown);
     QCOMPARE(form.Label1.text(), QStringLiteral("Location of Maps: ") + shown);
