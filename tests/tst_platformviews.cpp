@@ -14,10 +14,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestPlatformViews : public QObject
 {
@@ -30,6 +35,7 @@ private slots:
     void folderViewRefusesMissingFolder_data();
     void folderViewRefusesMissingFolder();
     void folderViewOpensActivatedFolder();
+    void folderViewOpensTheFolderOfAnyName();
     void fileViewListsAtOnce_data();
     void fileViewListsAtOnce();
     void fileViewSelectionAndDoubleClick();
@@ -70,11 +76,11 @@ void TestPlatformViews::cleanup()
     m_tree.reset();
 }
 
-static QStringList rows(const QListWidget &list)
+static QStringList rows(const FolderListView &view)
 {
     QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts.append(list.item(i)->text());
+    for (int i = 0; i < view.rowCount(); ++i)
+        texts.append(view.rowText(i));
     return texts;
 }
 
@@ -129,11 +135,38 @@ void TestPlatformViews::folderViewOpensActivatedFolder()
     FolderListView view(*m_fileSystem);
     view.setPath(QStringLiteral("C:\\Unreal"));
     QSignalSpy changes(&view, &FolderListView::pathChanged);
-    emit view.itemActivated(view.item(view.count() - 1)); // "System"
+    emit view.activated(view.model()->index(view.rowCount() - 1, 0)); // "System"
     QCOMPARE(view.path(), QStringLiteral("C:\\Unreal\\System"));
-    emit view.itemActivated(view.item(0));
+    emit view.activated(view.model()->index(0, 0));
     QCOMPARE(view.path(), QStringLiteral("C:\\"));
     QCOMPARE(changes.count(), 2);
+}
+
+// "a\b" on disk is one folder, not "b" inside "a"; the folder picked is the folder read.
+void TestPlatformViews::folderViewOpensTheFolderOfAnyName()
+{
+    m_tree->file("Odd/a/b/wrong.unr");
+    const QByteArray odd = QFile::encodeName(m_tree->path("Odd"));
+    for (const QByteArray name : {QByteArray("a\\b"), QByteArray("\xff")}) {
+        QCOMPARE(::mkdir(QByteArray(odd + '/' + name).constData(), 0755), 0);
+        QCOMPARE(::close(::open(QByteArray(odd + '/' + name + "/right.unr").constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    }
+    FolderListView folders(*m_fileSystem);
+    FileListView files(*m_fileSystem);
+    connect(&folders, &FolderListView::pathChanged, this, [&] { files.setPath(folders.path()); });
+    folders.setPath(QStringLiteral("C:\\Odd"));
+    QCOMPARE(folders.rowCount(), 5); // C:\, Odd, and three folders
+    for (int row = 2; row < 5; ++row) {
+        folders.setPath(QStringLiteral("C:\\Odd"));
+        const QString name = folders.rowText(row).trimmed();
+        folders.openRow(row);
+        QCOMPARE(folders.path(), QStringLiteral("C:\\Odd\\") + name);
+        if (name == u"a")
+            continue; // the folder that holds "b"
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.model()->index(0, 0).data().toString(), QStringLiteral("right.unr"));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_tree->path("Odd")}), 0);
 }
 
 void TestPlatformViews::fileViewListsAtOnce_data()

@@ -4,11 +4,12 @@
 #include "platformerror.h"
 #include "winpath.h"
 
+#include <QAbstractListModel>
 #include <QPainter>
 
-namespace {
+#include <vector>
 
-constexpr int pathRole = Qt::UserRole;
+namespace {
 
 QStringList sortedIgnoringCase(QStringList names)
 {
@@ -45,12 +46,66 @@ QIcon folderIcon(bool open)
 
 } // namespace
 
-FolderListView::FolderListView(FileSystem &fileSystem, QWidget *parent)
-    : QListWidget(parent)
-    , m_fileSystem(fileSystem)
+// The rows of the folder view, replaced whole for each folder: a folder of a hundred
+// thousand subfolders then costs one reset of the view, not one insertion per row.
+class FolderRows : public QAbstractListModel
 {
+public:
+    struct Row
+    {
+        QString text;
+        QString target;
+        bool open;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void replace(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    const Row &at(int row) const { return m_rows[size_t(row)]; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const Row &row = at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return row.text;
+        case Qt::DecorationRole: {
+            static const QIcon open = folderIcon(true);
+            static const QIcon closed = folderIcon(false);
+            return row.open ? open : closed;
+        }
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+FolderListView::FolderListView(FileSystem &fileSystem, QWidget *parent)
+    : QListView(parent)
+    , m_fileSystem(fileSystem)
+    , m_rows(new FolderRows(this))
+{
+    setModel(m_rows);
     setIconSize(QSize(12, 12));
-    connect(this, &QListWidget::itemActivated, this, &FolderListView::openItem);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });
 }
 
 void FolderListView::setPath(const QString &path)
@@ -65,8 +120,25 @@ void FolderListView::setPath(const QString &path)
         if (entry.isFolder && !entry.name.startsWith(u'.'))
             subfolders.append(entry.name.toString());
     }
+    subfolders = sortedIgnoringCase(std::move(subfolders));
     const QString root = m_fileSystem.drives().recordedRoot(folder.drive);
-    fill(namesOnDisk(*host, root, folder.components.size()), sortedIgnoringCase(subfolders), path[0]);
+    const QStringList above = namesOnDisk(*host, root, folder.components.size());
+
+    std::vector<FolderRows::Row> rows;
+    rows.reserve(size_t(1 + above.size() + subfolders.size()));
+    auto indent = [](qsizetype depth) { return QString(depth * 2, u' '); };
+    QString target = QString(path[0]) + QStringLiteral(":\\");
+    rows.push_back({target, target, true});
+    for (qsizetype depth = 0; depth < above.size(); ++depth) {
+        target += (depth ? QStringLiteral("\\") : QString()) + above[depth];
+        rows.push_back({indent(depth + 1) + above[depth], target, true});
+    }
+    const int current = int(rows.size()) - 1;
+    const QString prefix = target.endsWith(u'\\') ? target : target + u'\\';
+    for (const QString &name : subfolders)
+        rows.push_back({indent(above.size() + 1) + name, prefix + name, false});
+    m_rows->replace(std::move(rows));
+    setCurrentIndex(m_rows->index(current));
 
     const QString text = folder.text(path[0]);
     if (text != m_path) {
@@ -75,33 +147,30 @@ void FolderListView::setPath(const QString &path)
     }
 }
 
-void FolderListView::fill(const QStringList &realNames, const QStringList &subfolders, QChar drive)
+int FolderListView::rowCount() const
 {
-    clear();
-    static const QIcon open = folderIcon(true);
-    static const QIcon closed = folderIcon(false);
-    auto addRow = [this](const QIcon &icon, int depth, const QString &name, const QString &target) {
-        auto *item = new QListWidgetItem(icon, QString(depth * 2, u' ') + name, this);
-        item->setData(pathRole, target);
-        return item;
-    };
-
-    QString target = QString(drive) + QStringLiteral(":\\");
-    addRow(open, 0, target, target);
-    for (int depth = 0; depth < realNames.size(); ++depth) {
-        target += (depth ? QStringLiteral("\\") : QString()) + realNames[depth];
-        addRow(open, depth + 1, realNames[depth], target);
-    }
-    setCurrentRow(count() - 1);
-    const QString prefix = target.endsWith(u'\\') ? target : target + u'\\';
-    for (const QString &name : subfolders)
-        addRow(closed, int(realNames.size()) + 1, name, prefix + name);
+    return m_rows->rowCount();
 }
 
-void FolderListView::openItem(QListWidgetItem *item)
+QString FolderListView::rowText(int row) const
+{
+    return m_rows->at(row).text;
+}
+
+QString FolderListView::rowTarget(int row) const
+{
+    return m_rows->at(row).target;
+}
+
+int FolderListView::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void FolderListView::openRow(int row)
 {
     try {
-        setPath(item->data(pathRole).toString());
+        setPath(rowTarget(row));
     } catch (const PlatformError &) {
         // The folder went away since it was listed; show what is there now.
         try {
