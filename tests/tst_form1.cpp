@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +23,8 @@ private slots:
     void windowProperties();
     void windowedControlsStackInTableOrder();
     void tabOrderFollowsTheTable();
+    void tabEntersTheGroupAtItsSelectedOption_data();
+    void tabEntersTheGroupAtItsSelectedOption();
     void startState();
     void loadShapesRaisesAndFillsTheWindow();
     void outlineIsTheTwoRoundedRectangles_data();
@@ -124,6 +127,32 @@ void TestForm1::tabOrderFollowsTheTable()
             current = current->nextInFocusChain();
     }
     QCOMPARE(chain, (QStringList{"Command1", "Option1", "Option2", "Option3", "Option5", "Dir1", "File1", "Command2"}));
+}
+
+void TestForm1::tabEntersTheGroupAtItsSelectedOption_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("all levels, as at start") << "Option5";
+    QTest::newRow("dark match") << "Option2";
+    QTest::newRow("death match") << "Option1";
+}
+
+void TestForm1::tabEntersTheGroupAtItsSelectedOption()
+{
+    QFETCH(QString, selected);
+    FormFixture fixture;
+    QVERIFY(fixture.loadAndShow());
+    Form1 &form = *fixture.form;
+    QApplication::setActiveWindow(&form);
+    static_cast<QRadioButton *>(form.control(selected))->click();
+    QWidget *command1 = form.control(QStringLiteral("Command1"));
+    command1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(command1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.control(selected));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.control(QStringLiteral("Dir1")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form.control(selected));
 }
 
 void TestForm1::startState()

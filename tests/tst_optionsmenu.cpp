@@ -20,6 +20,8 @@ private slots:
     void pressOnOptionsPopsUpTheMenu_data();
     void pressOnOptionsPopsUpTheMenu();
     void choosingAboutShowsItAndBringsTheWindowBack();
+    void onlyTheLeftButtonChoosesAnEntry_data();
+    void onlyTheLeftButtonChoosesAnEntry();
     void dialogs_data();
     void dialogs();
     void aboutTextExactly();
@@ -122,6 +124,33 @@ void TestOptionsMenu::choosingAboutShowsItAndBringsTheWindowBack()
     QVERIFY(form.isVisible());
     QCOMPARE(form.pos(), place);
     QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void TestOptionsMenu::onlyTheLeftButtonChoosesAnEntry_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void TestOptionsMenu::onlyTheLeftButtonChoosesAnEntry()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, chosen);
+    Form2 form2;
+    QList<MenuCommand> commands;
+    connect(&form2, &Form2::chosen, this, [&](MenuCommand command) { commands << command; });
+    QMenu *menu = form2.mnuFormYAY();
+    menu->popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QRect entry = menu->actionGeometry(menu->findChild<QAction *>(QStringLiteral("mnuNewDirectory")));
+    QTest::mouseMove(menu, entry.center());
+    QTest::mousePress(menu, button, {}, entry.center());
+    QTest::mouseRelease(menu, button, {}, entry.center());
+    QCOMPARE(commands, chosen ? QList<MenuCommand>{MenuCommand::NewDirectory} : QList<MenuCommand>());
+    menu->close();
 }
 
 void TestOptionsMenu::dialogs_data()

@@ -6,6 +6,7 @@
 #include "folderlistview.h"
 #include "formshaper.h"
 #include "listboxwidget.h"
+#include "optionbutton.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -134,7 +135,7 @@ QWidget *ControlFactory::createWindowed(const ControlRow &row) const
         widget = new FolderListView(m_fileSystem, &m_form);
         break;
     case ControlKind::OptionButton: {
-        auto *option = new QRadioButton(QString::fromUtf8(row.text), &m_form);
+        auto *option = new OptionButton(QString::fromUtf8(row.text), &m_form);
         option->setChecked(row.name == QLatin1String("Option5"));
         widget = option;
         break;

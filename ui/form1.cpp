@@ -171,9 +171,13 @@ void Form1::hide()
     QWidget::hide();
 }
 
+// The window takes the focus each time it shows, so that the keyboard reaches the controls
+// outside its outline without a click.
 void Form1::show()
 {
     QWidget::show();
+    keepOffTaskbar(*this);
+    activateWindow();
 }
 
 void Form1::unload()
@@ -254,9 +258,12 @@ void Form1::mouseMoveEvent(QMouseEvent *)
     m_indicators.mouseMovedOver(QStringLiteral("Form1"));
 }
 
-// Closing the main window, by the window manager or by unloading it, ends the program.
+// Closing the main window, by the window manager or by unloading it, ends the program. A close
+// from the window manager ends it at once, whatever runs: the search, too, pumps events.
 void Form1::closeEvent(QCloseEvent *event)
 {
+    if (event->spontaneous())
+        m_platform.endProgram();
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }
@@ -265,5 +272,5 @@ void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        keepOffTaskbar(*this);
+        declareMoveAndCloseOnly(*this);
 }

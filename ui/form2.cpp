@@ -3,9 +3,28 @@
 #include "twips.h"
 
 #include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+// Entries are chosen with the left button; a release of another button passes over them.
+class LeftButtonMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QMenu::mouseReleaseEvent(event);
+    }
+};
+
+} // namespace
 
 Form2::Form2()
-    : m_menu(new QMenu(QStringLiteral("FormYAY"), this))
+    : m_menu(new LeftButtonMenu(QStringLiteral("FormYAY"), this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));

@@ -30,10 +30,11 @@ xcb_window_t rootOf(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-bool windowManagerSupports(xcb_connection_t *connection, xcb_atom_t feature)
+// Whether a window's list of atoms (the root's _NET_SUPPORTED, a window's allowed actions)
+// holds the given one.
+bool atomListHolds(xcb_connection_t *connection, xcb_window_t window, const char *list, xcb_atom_t feature)
 {
-    const auto cookie = xcb_get_property(connection, 0, rootOf(connection), internAtom(connection, "_NET_SUPPORTED"),
-                                         XCB_ATOM_ATOM, 0, 4096);
+    const auto cookie = xcb_get_property(connection, 0, window, internAtom(connection, list), XCB_ATOM_ATOM, 0, 4096);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
     bool supported = false;
     if (reply) {
@@ -53,7 +54,11 @@ bool startWindowManagerMove(QWidget &window, const QPointF &pressGlobal)
     if (!connection || !window.windowHandle())
         return false;
     const xcb_atom_t moveResize = internAtom(connection, "_NET_WM_MOVERESIZE");
-    if (!windowManagerSupports(connection, moveResize))
+    // Some window managers take away the move of a window that declares its functions (see
+    // declareMoveAndCloseOnly); the window is then moved by hand.
+    if (!atomListHolds(connection, rootOf(connection), "_NET_SUPPORTED", moveResize)
+        || !atomListHolds(connection, xcb_window_t(window.winId()), "_NET_WM_ALLOWED_ACTIONS",
+                          internAtom(connection, "_NET_WM_ACTION_MOVE")))
         return false;
 
     constexpr uint32_t moveOnly = 8;
@@ -83,11 +88,34 @@ void keepOffTaskbar(QWidget &window)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                               internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    // Appended, so that the states Qt sets when it maps the window are kept beside them.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), state, XCB_ATOM_ATOM, 32, 2,
-                        skip);
+    constexpr uint32_t add = 1;
+    constexpr uint32_t fromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.winId());
+    message.type = internAtom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = add;
+    message.data.data32[1] = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    message.data.data32[2] = internAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
+    message.data.data32[3] = fromApplication;
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+void declareMoveAndCloseOnly(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    // The Motif window manager hints: flags, functions, decorations, input mode, status.
+    constexpr uint32_t functionsAndDecorations = 1 | 2;
+    constexpr uint32_t move = 4;
+    constexpr uint32_t close = 32;
+    const uint32_t hints[5] = {functionsAndDecorations, move | close, 0, 0, 0};
+    const xcb_atom_t motif = internAtom(connection, "_MOTIF_WM_HINTS");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), motif, motif, 32, 5, hints);
     xcb_flush(connection);
 }

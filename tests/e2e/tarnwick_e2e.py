@@ -107,6 +107,18 @@ class App:
         label = self.find("label", lambda text: text.startswith(prefix))
         return label.get_name()
 
+    def focused(self, role, name):
+        return any(item.get_state_set().contains(Atspi.StateType.FOCUSED) for item in self.find_all(role, name))
+
+    def tab_to(self, role, name, presses=20):
+        """Presses Tab until the control has the keyboard focus; False if it never does."""
+        for _ in range(presses):
+            if self.focused(role, name):
+                return True
+            xdotool("key", "Tab")
+            time.sleep(0.1)
+        return self.focused(role, name)
+
     def press(self, accessible):
         accessible.do_action(0)
 
@@ -146,6 +158,11 @@ class X11:
         window = self.display.create_resource_object("window", window_id)
         value = window.get_full_property(self.display.intern_atom(prop), X.AnyPropertyType)
         return {self.display.get_atom_name(atom) for atom in (value.value if value else [])}
+
+    def cardinals(self, window_id, prop):
+        window = self.display.create_resource_object("window", window_id)
+        value = window.get_full_property(self.display.intern_atom(prop), X.AnyPropertyType)
+        return list(value.value) if value else []
 
     def shape_rectangles(self, window_id):
         window = self.display.create_resource_object("window", window_id)

@@ -51,6 +51,14 @@ class MenuTest(TarnwickTest):
         wait_for(lambda: "_NET_WM_STATE_ABOVE" in X11().atom_names(window, "_NET_WM_STATE"), what="on top again")
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", X11().atom_names(window, "_NET_WM_STATE"))
 
+    def test_after_the_about_box_tab_reaches_play_level_without_a_click(self):
+        self.choose(["Down"])
+        box = self.app.find(None, "About Brackenfold's Tarnwick")
+        self.app.press(self.app.find("push button", "OK", box))
+        wait_for(self.app.shown, what="the window to come back")
+        wait_for(lambda: int(xdotool("getactivewindow")) == self.app.window_id(), 5, "the window to take the focus")
+        self.assertTrue(self.app.tab_to("push button", "Play Level"), "Tab never reached Play Level")
+
     def test_exit_answered_no_keeps_running(self):
         self.choose(["Up"])
         box = self.app.find(None, "Exit Program for real?")
@@ -66,14 +74,7 @@ class MenuTest(TarnwickTest):
 
     def test_exit_button_reached_by_tab_asks_the_same(self):
         xdotool("windowactivate", "--sync", self.window)
-        for _ in range(20):
-            focused = [b for b in self.app.find_all("push button", "Exit")
-                       if b.get_state_set().contains(Atspi.StateType.FOCUSED)]
-            if focused:
-                break
-            xdotool("key", "Tab")
-            time.sleep(0.1)
-        self.assertTrue(focused, "Tab never reached the Exit button")
+        self.assertTrue(self.app.tab_to("push button", "Exit"), "Tab never reached the Exit button")
         xdotool("key", "space")
         box = self.app.find(None, "Exit Program for real?")
         xdotool("key", "Return")  # No is the default button

@@ -69,6 +69,19 @@ class WindowTest(TarnwickTest):
                 wait_for(lambda: self.app.geometry()[:2] == (x + 40, y + 30), 5,
                          f"the window to follow button {button}")
 
+    def test_window_declares_move_and_close_only(self):
+        functions, move, close = 1, 4, 32
+        self.assertEqual(self.x11.cardinals(self.window, "_MOTIF_WM_HINTS")[:3], [functions | 2, move | close, 0])
+        actions = wait_for(lambda: self.x11.atom_names(self.window, "_NET_WM_ALLOWED_ACTIONS") or None,
+                           what="the allowed actions")
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        for offered in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "SHADE", "RESIZE"):
+            self.assertNotIn("_NET_WM_ACTION_" + offered, actions)
+
+    def test_window_has_the_focus_at_start(self):
+        wait_for(lambda: int(xdotool("getactivewindow")) == self.window, 5, "the window to take the focus")
+        self.assertTrue(self.app.tab_to("push button", "Play Level"), "Tab never reached Play Level")
+
     def test_press_on_a_label_does_not_move_the_window(self):
         x, y, _, _ = self.app.geometry()
         xdotool("mousemove", x + 160, y + 310)  # the location line
@@ -81,3 +94,26 @@ class WindowTest(TarnwickTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CloseDuringSearchTest(TarnwickTest):
+    def test_alt_f4_during_a_long_search_ends_at_once(self):
+        prefix = os.path.join(self.folder, "prefix")
+        drive = os.path.join(prefix, "drive_c")
+        for top in range(60):
+            for inner in range(500):
+                os.makedirs(os.path.join(drive, f"Tree{top}", f"Folder{inner}"))
+        open(os.path.join(drive, f"Tree59", "Folder499", "DM-Last.unr"), "w").close()
+        os.makedirs(os.path.join(prefix, "dosdevices"))
+        os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
+        app = self.start(prefix)
+        prompt = app.find("dialog", "Locate Unreal Folder")
+        app.press(app.find("push button", "Cancel", prompt))
+        app.press(app.find("push button", "Yes", app.find(None, "Unreal Not Found")))
+        wait_for(lambda: app.label_text("c:\\").startswith("c:\\tree"), what="the search to run")
+        wait_for(lambda: "Tarnwick" in xdotool("getactivewindow", "getwindowname"), 5, "the window to take the focus")
+        self.assertFalse(app.find_all("label", lambda text: text.startswith("Files Found")), "the search has ended")
+        pressed = time.monotonic()
+        xdotool("key", "alt+F4")
+        self.assertEqual(app.process.wait(timeout=10), 0)
+        self.assertLess(time.monotonic() - pressed, 0.5)
