@@ -5,12 +5,14 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 // The main window as the control table builds it, its outline, placement and dragging.
@@ -26,9 +28,15 @@ private slots:
     void tabEntersTheGroupAtItsSelectedOption_data();
     void tabEntersTheGroupAtItsSelectedOption();
     void startState();
+    void optionTextsFitTheirPlaces_data();
+    void optionTextsFitTheirPlaces();
+    void captionsShowTheirTextAsItIs_data();
+    void captionsShowTheirTextAsItIs();
     void loadShapesRaisesAndFillsTheWindow();
     void outlineIsTheTwoRoundedRectangles_data();
     void outlineIsTheTwoRoundedRectangles();
+    void shapeBordersShowOnAllFourSides_data();
+    void shapeBordersShowOnAllFourSides();
     void centring_data();
     void centring();
     void pressOnSurfaceDrags_data();
@@ -155,6 +163,52 @@ void TestForm1::tabEntersTheGroupAtItsSelectedOption()
     QCOMPARE(QApplication::focusWidget(), form.control(selected));
 }
 
+void TestForm1::captionsShowTheirTextAsItIs_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("entity") << "Label1" << "Location of Maps: C:\\R&amp;D";
+    QTest::newRow("markup") << "Label2" << "c:\\<b>bold</b>\\maps";
+    QTest::newRow("ampersand") << "Label3" << "3 maps in R&D";
+}
+
+// What a screen reader is given is what the window shows.
+void TestForm1::captionsShowTheirTextAsItIs()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    FormFixture fixture;
+    auto *label = qobject_cast<QLabel *>(fixture.form->control(caption));
+    dynamic_cast<Caption *>(label)->setText(text);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), text);
+}
+
+void TestForm1::optionTextsFitTheirPlaces_data()
+{
+    QTest::addColumn<QString>("option");
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::OptionButton)
+            QTest::newRow(row.name) << QString::fromLatin1(row.name);
+    }
+}
+
+// Run at several scales too (see CMakeLists.txt): the text must fit at every one.
+void TestForm1::optionTextsFitTheirPlaces()
+{
+    QFETCH(QString, option);
+    FormFixture fixture;
+    auto *button = qobject_cast<QRadioButton *>(fixture.form->control(option));
+    QStyleOptionButton style;
+    style.initFrom(button);
+    style.text = button->text();
+    const QRect room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, button);
+    // A trailing blank ("Death Match ") shows nothing.
+    const int needed = button->fontMetrics().horizontalAdvance(button->text().trimmed());
+    QVERIFY2(room.left() >= 17, "the text starts under the bullet");
+    QVERIFY2(room.right() < button->width(), qPrintable(QStringLiteral("room ends at %1").arg(room.right())));
+    QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed).arg(room.width())));
+}
+
 void TestForm1::startState()
 {
     FormFixture fixture;
@@ -215,6 +269,35 @@ void TestForm1::outlineIsTheTwoRoundedRectangles()
     const QRegion outline = FormShaper::outline();
     QCOMPARE(outline.boundingRect(), QRect(19, 3, 299, 338));
     QCOMPARE(outline.contains(point), inside);
+}
+
+void TestForm1::shapeBordersShowOnAllFourSides_data()
+{
+    QTest::addColumn<QString>("shape");
+    for (const ControlRow &row : controlTable) {
+        if (row.kind == ControlKind::Shape)
+            QTest::newRow(row.name) << QString::fromLatin1(row.name);
+    }
+}
+
+void TestForm1::shapeBordersShowOnAllFourSides()
+{
+    QFETCH(QString, shape);
+    FormFixture fixture;
+    const QImage window = fixture.form->grab().toImage();
+    const QColor border = fixture.form->palette().color(QPalette::WindowText);
+    const QRect bounds = FormShaper::shapeRegion(controlRow(shape)).boundingRect();
+    const QPoint middle = bounds.center();
+    const QList<QPoint> sides{{bounds.left(), middle.y()}, {bounds.right(), middle.y()},
+                              {middle.x(), bounds.top()}, {middle.x(), bounds.bottom()}};
+    for (const QPoint side : sides) {
+        QVERIFY2(FormShaper::outline().contains(side), qPrintable(QStringLiteral("%1,%2").arg(side.x()).arg(side.y())));
+        QCOMPARE(window.pixelColor(side), border);
+        // One pixel wide: the next pixel inwards is the surface.
+        const QPoint inwards = side + QPoint(side.x() == bounds.left() ? 1 : side.x() == bounds.right() ? -1 : 0,
+                                             side.y() == bounds.top() ? 1 : side.y() == bounds.bottom() ? -1 : 0);
+        QVERIFY(window.pixelColor(inwards) != border);
+    }
 }
 
 void TestForm1::centring_data()

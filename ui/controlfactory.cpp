@@ -67,6 +67,17 @@ ControlFactory::ControlFactory(QWidget &form, FileSystem &fileSystem)
         m_bullets.insert(int(art), QPixmap(QString::fromLatin1(artworkFile(art))));
 }
 
+// One style for all the options, owned by the window they sit on.
+QStyle &ControlFactory::optionStyle() const
+{
+    auto *style = m_form.findChild<OptionStyle *>();
+    if (!style) {
+        style = new OptionStyle;
+        style->setParent(&m_form);
+    }
+    return *style;
+}
+
 QFont ControlFactory::formFont()
 {
     QFont font(QStringLiteral("Arial"));
@@ -135,7 +146,7 @@ QWidget *ControlFactory::createWindowed(const ControlRow &row) const
         widget = new FolderListView(m_fileSystem, &m_form);
         break;
     case ControlKind::OptionButton: {
-        auto *option = new OptionButton(QString::fromUtf8(row.text), &m_form);
+        auto *option = new OptionButton(QString::fromUtf8(row.text), optionStyle(), &m_form);
         option->setChecked(row.name == QLatin1String("Option5"));
         widget = option;
         break;

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 class FileSystem;
+class QStyle;
 class QWidget;
 struct ControlRow;
 
@@ -24,6 +25,7 @@ public:
 private:
     QWidget *createLabel(const ControlRow &row) const;
     QWidget *createWindowed(const ControlRow &row) const;
+    QStyle &optionStyle() const;
 
     QWidget &m_form;
     FileSystem &m_fileSystem;

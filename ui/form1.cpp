@@ -240,11 +240,13 @@ void Form1::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    // Each shape's border is drawn on the pixels the outline keeps, so all four sides show.
+    const QColor border = palette().color(QPalette::WindowText);
     for (const ControlRow &row : controlTable) {
-        if (row.kind == ControlKind::Shape)
-            painter.drawPath(FormShaper::shapePath(row).translated(0.5, 0.5));
+        if (row.kind != ControlKind::Shape)
+            continue;
+        for (const QRect &strip : FormShaper::borderOf(FormShaper::shapeRegion(row)))
+            painter.fillRect(strip, border);
     }
 }
 

@@ -5,8 +5,6 @@
 
 #include <QPainterPath>
 
-#include <QPainterPath>
-
 namespace {
 // Corner radius of the rounded rectangles, in pixels.
 constexpr qreal cornerRadius = 14;
@@ -21,12 +19,24 @@ QPainterPath FormShaper::shapePath(const ControlRow &shape)
     return path;
 }
 
+QRegion FormShaper::shapeRegion(const ControlRow &shape)
+{
+    return QRegion(shapePath(shape).toFillPolygon().toPolygon());
+}
+
+QRegion FormShaper::borderOf(const QRegion &region)
+{
+    const QRegion inner = region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1)
+        & region.translated(0, -1);
+    return region - inner;
+}
+
 QRegion FormShaper::outline()
 {
     QRegion region;
     for (const ControlRow &row : controlTable) {
         if (row.kind == ControlKind::Shape && QLatin1String(row.tag) == QLatin1String(FormGeometry::outlineTag))
-            region += QRegion(shapePath(row).toFillPolygon().toPolygon());
+            region += shapeRegion(row);
     }
     return region;
 }

@@ -16,4 +16,8 @@ public:
     static QRegion outline();
     // A shape's rounded rectangle in pixels: straight edges on its bounds.
     static QPainterPath shapePath(const struct ControlRow &shape);
+    // The pixels a shape covers, as the outline cuts them.
+    static QRegion shapeRegion(const struct ControlRow &shape);
+    // The shape's border: its pixels one step from the outside on any of the four sides.
+    static QRegion borderOf(const QRegion &region);
 };
