@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -44,6 +45,8 @@ private slots:
     void messageBoxStyles_data();
     void messageBoxStyles();
     void messageBoxBreaksLinesAtCarriageReturns();
+    void longTextsWrapInsideTheScreen_data();
+    void longTextsWrapInsideTheScreen();
     void askText_data();
     void askText();
     void screenMetricsInTwips();
@@ -289,6 +292,35 @@ void TestPlatformViews::messageBoxBreaksLinesAtCarriageReturns()
     });
     platform.showMessage(QStringLiteral("one\rtwo\r\rthree\r"), 0, QStringLiteral("t"));
     QCOMPARE(text, QStringLiteral("one\ntwo\n\nthree\n"));
+}
+
+void TestPlatformViews::longTextsWrapInsideTheScreen_data()
+{
+    QTest::addColumn<QString>("prompt");
+
+    QString deep = QStringLiteral("C:");
+    while (deep.size() < 5000)
+        deep += QStringLiteral("\\Folder%1").arg(deep.size());
+    QTest::newRow("deep path") << QStringLiteral("The folder \"%1\" could not be opened.").arg(deep);
+    QTest::newRow("one long name") << QStringLiteral("The folder \"C:\\%1\" could not be opened.").arg(QString(5000, u'x'));
+}
+
+void TestPlatformViews::longTextsWrapInsideTheScreen()
+{
+    QFETCH(QString, prompt);
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QRect box;
+    QRect screen;
+    QString shown;
+    whenModalOpens([&](QWidget *open) {
+        box = open->frameGeometry();
+        screen = open->screen()->availableGeometry();
+        shown = static_cast<QMessageBox *>(open)->text();
+        QTest::keyClick(open, Qt::Key_Return);
+    });
+    platform.showMessage(prompt, 0, QStringLiteral("t"));
+    QVERIFY2(box.width() <= screen.width(), qPrintable(QStringLiteral("%1 px on %2").arg(box.width()).arg(screen.width())));
+    QCOMPARE(shown.remove(QChar(0x200B)), prompt); // nothing to see but the text
 }
 
 void TestPlatformViews::askText_data()

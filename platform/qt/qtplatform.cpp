@@ -11,10 +11,31 @@
 
 namespace {
 
+// A box wraps its text at blanks only; a long path or name has none, and the box would grow
+// wider than the screen. A zero-width space lets a line break after each folder separator
+// and within a long run of other characters, and shows nothing.
+QString breakableText(const QString &text)
+{
+    constexpr qsizetype longestRun = 40;
+    constexpr QChar breakHere(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        out.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == u'\\' || c == u'/' || run >= longestRun) {
+            out.append(breakHere);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 // Message texts break lines with a lone carriage return.
 QString displayText(QString prompt)
 {
-    return prompt.replace(u'\r', u'\n');
+    return breakableText(prompt.replace(u'\r', u'\n'));
 }
 
 struct BoxButtons
