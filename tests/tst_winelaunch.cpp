@@ -1,4 +1,6 @@
+#include "hostnames.h"
 #include "launcher.h"
+#include "maplauncher.h"
 #include "platform.h"
 #include "testtree.h"
 
@@ -16,6 +18,7 @@ private slots:
     void cleanupTestCase();
     void handlerReceivesTheAddress_data();
     void handlerReceivesTheAddress();
+    void quoteInAMapNameStaysInsideTheQuotes();
 
 private:
     bool wine(const QStringList &arguments, int timeoutMs = 120000);
@@ -43,7 +46,9 @@ void TestWineLaunch::initTestCase()
     m_environment.remove(QStringLiteral("DISPLAY"));
     QVERIFY(wine({"wineboot", "-i"}));
     QVERIFY(wine({"wineserver", "-w"}));
-    m_tree.file("prefix/drive_c/rec/rec.bat", "@echo off\r\necho %~1> C:\\rec\\out.txt\r\n");
+    // Records its first argument, and notes when it was given more than one.
+    m_tree.file("prefix/drive_c/rec/rec.bat", "@echo off\r\nif not \"%~2\"==\"\" echo %2> C:\\rec\\extra.txt\r\n"
+                                              "echo %~1> C:\\rec\\out.txt\r\n");
     QVERIFY(wine({"wine", "reg", "add", "HKCR\\unreal\\shell\\open\\command", "/ve", "/d",
                   "\"C:\\rec\\rec.bat\" \"%1\"", "/f"}));
     QVERIFY(wine({"wineserver", "-w"})); // the registry reaches system.reg
@@ -72,6 +77,24 @@ void TestWineLaunch::handlerReceivesTheAddress()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll()).trimmed(), address);
+}
+
+// A file on Linux may be named 'DM-x" -ini=evil.ini ".unr'. The handler's template puts the
+// address between quotes; the name as the program sees it cannot end them.
+void TestWineLaunch::quoteInAMapNameStaysInsideTheQuotes()
+{
+    const QString name = HostNames::toText(QByteArray("DM-x\" -ini=evil.ini \".unr"));
+    const QString out = m_tree.path("prefix/drive_c/rec/out.txt");
+    const QString extra = m_tree.path("prefix/drive_c/rec/extra.txt");
+    QFile::remove(out);
+    QFile::remove(extra);
+    Launcher launcher(m_environment, m_tree.path("prefix"));
+    launcher.runCommand(MapLauncher::mapCommand(name), WindowMode::ShowMinimized);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 60000);
+    QVERIFY2(!QFile::exists(extra), "the handler was given more than one argument");
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().trimmed().endsWith(" -ini=evil.ini ?.unr"));
 }
 
 QTEST_GUILESS_MAIN(TestWineLaunch)
