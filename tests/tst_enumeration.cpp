@@ -24,6 +24,7 @@ private slots:
     void folderLinkToAncestorIsListedAsFolder();
     void folderKeyIsTheSameThroughALink();
     void seesAFileAddedSinceTheLastListing();
+    void noFolderStaysOpen();
     void unreadableFolderIsAnError_data();
     void unreadableFolderIsAnError();
 
@@ -208,6 +209,27 @@ void TestEnumeration::seesAFileAddedSinceTheLastListing()
     QTest::qSleep(30); // past the file system's clock tick, within the kept listing's lifetime
     m_tree->file("Unreal/Maps/Real-New.unr");
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList{"Real-New.unr"});
+}
+
+// A disk whose folder stays open cannot be unmounted.
+void TestEnumeration::noFolderStaysOpen()
+{
+    const auto openFolders = [this] {
+        QStringList open;
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo &entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = entry.symLinkTarget();
+            if (target.startsWith(m_tree->path()))
+                open << target;
+        }
+        return open;
+    };
+    QVERIFY(!all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0).isEmpty());
+    QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\System")));
+    QCOMPARE(openFolders(), QStringList());
+    // The kept listing still serves the next look at the same folder.
+    QVERIFY(!all(QStringLiteral("C:\\Unreal\\System\\*.exe"), 0).isEmpty());
+    QCOMPARE(openFolders(), QStringList());
 }
 
 void TestEnumeration::unreadableFolderIsAnError_data()
