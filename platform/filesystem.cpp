@@ -263,14 +263,16 @@ void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &req
 
     FolderListing &listing = m_cache.listing;
     const int fd = ::dirfd(dir);
-    struct stat info;
+    struct stat info {};
     if (::fstat(fd, &info) == 0) {
         m_cache.modified = info.st_mtim;
         m_cache.changed = info.st_ctim;
         listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
     }
-    // A folder that can be read but not searched lists names that cannot be opened.
-    if (::faccessat(fd, ".", X_OK, AT_EACCESS) != 0)
+    // A folder that can be read but not searched lists names that cannot be opened. Most
+    // folders may be searched by everyone, which needs no further question to the kernel.
+    constexpr mode_t searchableByAll = S_IXUSR | S_IXGRP | S_IXOTH;
+    if ((info.st_mode & searchableByAll) != searchableByAll && ::faccessat(fd, ".", X_OK, AT_EACCESS) != 0)
         cannotRead(folder.text(folder.drive), errno);
     listing.exists = true;
     for (;;) {
