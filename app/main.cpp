@@ -1,4 +1,5 @@
 #include "drivetable.h"
+#include "installations.h"
 #include "form1.h"
 #include "qtplatform.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char *argv[])
     // through its own exits, or when the main window is closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtPlatform platform(DriveTable::fromEnvironment());
+    const QList<Installation> games = InstallationFinder(QProcessEnvironment::systemEnvironment()).find();
+    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games);
     Form1 form(platform);
     form.load();
     form.show();

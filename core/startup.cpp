@@ -67,10 +67,23 @@ void StartUp::locateMaps()
         showCount();
         return;
     }
-    if (tryTypedDrive())
+    if (openInstalledGame() || tryTypedDrive())
         return;
     searchDrives();
     takeSearchResult();
+}
+
+// A game that a launcher or a native build keeps elsewhere opens as a typed drive would,
+// with no question asked.
+bool StartUp::openInstalledGame()
+{
+    const QString mapFolder = m_platform.installedMapFolder();
+    if (mapFolder.isEmpty() || !folderExists(mapFolder))
+        return false;
+    const QString folder = openGameMapFolder(mapFolder);
+    m_window.Label1.setText(locationPrefix + folder);
+    showCount();
+    return true;
 }
 
 // Asks for a drive until the game is found there or the user wants a search instead.

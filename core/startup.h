@@ -21,6 +21,7 @@ public:
     static const QString defaultMapFolder;
 
 private:
+    bool openInstalledGame();
     bool tryTypedDrive();
     void searchDrives();
     void takeSearchResult();

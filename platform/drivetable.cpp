@@ -48,10 +48,12 @@ QString driveRootOf(const QString &devices, const char *entry)
 
 } // namespace
 
-DriveTable DriveTable::fromEnvironment()
+DriveTable DriveTable::fromEnvironment(const QString &prefixHoldingTheGame)
 {
     const QByteArray chosen = qgetenv("WINEPREFIX");
-    const QString prefix = chosen.isEmpty() ? hostHome() + QStringLiteral("/.wine") : HostNames::toText(chosen);
+    QString prefix = prefixHoldingTheGame.isEmpty() ? hostHome() + QStringLiteral("/.wine") : prefixHoldingTheGame;
+    if (!chosen.isEmpty())
+        prefix = HostNames::toText(chosen);
     if (auto table = fromWinePrefix(prefix))
         return *table;
     return withoutPrefix(hostHome());
@@ -111,4 +113,26 @@ QString DriveTable::readyRoot(QChar letter) const
     if (!isHostFolder(root))
         throw PlatformError(QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
     return root;
+}
+
+QString DriveTable::windowsPathOf(const QString &hostFolder) const
+{
+    const QString folder = QDir::cleanPath(hostFolder);
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int index = 0; index < 26; ++index) {
+        const QString root = QDir::cleanPath(m_roots[index]);
+        if (m_roots[index].isEmpty())
+            continue;
+        const bool holds = folder == root || root == u"/" || folder.startsWith(root + u'/');
+        if (holds && root.size() > bestLength) {
+            best = index;
+            bestLength = root.size();
+        }
+    }
+    if (best < 0)
+        return {};
+    const QString root = QDir::cleanPath(m_roots[best]);
+    const QString below = root == u"/" ? folder.mid(1) : folder.mid(root.size() + 1);
+    return QChar(u'A' + best) + QStringLiteral(":\\") + QString(below).replace(u'/', u'\\');
 }

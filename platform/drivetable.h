@@ -12,7 +12,9 @@
 class DriveTable
 {
 public:
-    static DriveTable fromEnvironment();
+    // The drives of $WINEPREFIX when it is set, else of the given prefix (the one that holds the
+    // game), else of ~/.wine.
+    static DriveTable fromEnvironment(const QString &prefixHoldingTheGame = {});
     // A prefix without a dosdevices folder gives no table.
     static std::optional<DriveTable> fromWinePrefix(const QString &prefix);
     static DriveTable withoutPrefix(const QString &home);
@@ -28,6 +30,11 @@ public:
     // The host folder of the drive's root. Throws PlatformError when the letter has no drive,
     // or when its root is gone (a link whose target is missing: a drive that is not ready).
     QString readyRoot(QChar letter) const;
+
+    // A host folder as the program writes it: through the drive whose root holds it most
+    // closely ("/home/u/.wine/drive_c/Unreal" is "C:\Unreal", "/home/u/Games" is
+    // "Z:\home\u\Games"). Empty text when no drive reaches it.
+    QString windowsPathOf(const QString &hostFolder) const;
 
 private:
     static int slot(QChar letter);

@@ -4,15 +4,13 @@
 #include "hostnames.h"
 #include "platform.h"
 #include "platformerror.h"
+#include "registry.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,33 +34,6 @@ bool isWebScheme(const QString &scheme)
     throw PlatformError(QStringLiteral("Cannot start \"%1\"").arg(commandLine));
 }
 
-// A real registry is a few megabytes; anything far larger is not one.
-constexpr qint64 registrySizeCap = 256 * 1024 * 1024;
-
-// The prefix's registry, read only when it is a regular file: a pipe or a device in its place
-// must not stall the window.
-QByteArray readRegistry(const QString &path)
-{
-    const int fd = ::open(HostNames::toBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray contents;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= registrySizeCap) {
-        contents.resize(qsizetype(info.st_size));
-        qsizetype filled = 0;
-        while (filled < contents.size()) {
-            const ssize_t got = ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
-            if (got <= 0)
-                break;
-            filled += got;
-        }
-        contents.resize(filled);
-    }
-    ::close(fd);
-    return contents;
-}
-
 } // namespace
 
 Launcher::Launcher(QProcessEnvironment environment, QString winePrefix, DesktopHandlerLookup desktopHandler)
@@ -82,13 +53,21 @@ QString Launcher::findOnPath(const QString &program) const
     return QStandardPaths::findExecutable(program, folders);
 }
 
+void Launcher::setGames(QList<Installation> games, std::function<QString()> shownFolder, QString startUpGame)
+{
+    m_games = std::move(games);
+    m_shownFolder = std::move(shownFolder);
+    m_startUpGame = std::move(startUpGame);
+}
+
 bool Launcher::startDetached(const QString &program, const QStringList &arguments,
-                             const QProcessEnvironment &environment) const
+                             const QProcessEnvironment &environment, const QString &workingFolder) const
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
     // The started program inherits no pipe of ours: nothing here waits for it to finish.
     process.setStandardInputFile(QProcess::nullDevice());
     return process.startDetached();
@@ -118,23 +97,27 @@ void Launcher::runCommand(const QString &commandLine, int windowMode) const
 
     const bool opened = isWebScheme(scheme)
         ? openThroughDesktop(scheme, address) || openThroughWine(scheme, address, windowMode)
-        : openThroughWine(scheme, address, windowMode) || openThroughDesktop(scheme, address);
+        : openThroughWine(scheme, address, windowMode) || openThroughGame(address)
+            || openThroughDesktop(scheme, address);
     if (!opened)
         cannotStart(commandLine);
 }
 
 bool Launcher::wineRegistersScheme(const QString &scheme) const
 {
-    const QByteArray key = "[software\\\\classes\\\\" + scheme.toUtf8() + "\\\\shell\\\\open\\\\command]";
-    const QByteArray registry = readRegistry(m_winePrefix + QStringLiteral("/system.reg")).toLower();
-    return registry.startsWith(key) || registry.contains(QByteArray('\n' + key));
+    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix), scheme);
 }
 
 bool Launcher::openThroughWine(const QString &scheme, const QString &address, int windowMode) const
 {
     if (m_winePrefix.isEmpty())
         return false;
-    const QString wine = findOnPath(QStringLiteral("wine"));
+    // The prefix runs with the Wine its launcher records; Proton's prefixes never with the
+    // system's.
+    const Installation *owner = gameOfPrefix();
+    if (owner && !owner->systemWineAllowed)
+        return false;
+    const QString wine = findOnPath(owner && !owner->wine.isEmpty() ? owner->wine : QStringLiteral("wine"));
     if (wine.isEmpty() || !wineRegistersScheme(scheme))
         return false;
 
@@ -158,4 +141,42 @@ bool Launcher::openThroughDesktop(const QString &scheme, const QString &address)
     if (opener.isEmpty() || !handlerSuitsScheme(scheme, m_desktopHandler(scheme)))
         return false;
     return startDetached(opener, {address}, m_environment);
+}
+
+const Installation *Launcher::gameOfPrefix() const
+{
+    const auto owner = std::find_if(m_games.begin(), m_games.end(),
+                                    [this](const Installation &game) { return game.prefix == m_winePrefix; });
+    return owner == m_games.end() ? nullptr : &*owner;
+}
+
+// The installation that holds the folder shown, else the one found at start-up, else the
+// one in the prefix whose drives the program uses.
+const Installation *Launcher::gameToStart() const
+{
+    const QString shown = m_shownFolder ? m_shownFolder() : QString();
+    const auto holds = [&shown](const Installation &game) {
+        return !shown.isEmpty() && (shown == game.gameFolder || shown.startsWith(game.gameFolder + u'/'));
+    };
+    for (const auto &rule : std::initializer_list<std::function<bool(const Installation &)>>{
+             holds, [this](const Installation &game) { return game.gameFolder == m_startUpGame; }}) {
+        const auto found = std::find_if(m_games.begin(), m_games.end(), rule);
+        if (found != m_games.end())
+            return &*found;
+    }
+    return gameOfPrefix();
+}
+
+bool Launcher::openThroughGame(const QString &address) const
+{
+    const Installation *game = gameToStart();
+    if (!game)
+        return false;
+    const QString program = findOnPath(game->start.program);
+    if (program.isEmpty())
+        return false;
+    QProcessEnvironment environment = m_environment;
+    for (const auto &[name, value] : game->start.environment)
+        environment.insert(name, value);
+    return startDetached(program, game->start.arguments + QStringList{address}, environment, game->start.workingFolder);
 }

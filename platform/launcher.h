@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktophandler.h"
+#include "installations.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -9,13 +10,18 @@
 // path, and the rest of the line is handed over unchanged as its one argument, never through
 // a shell. Where the system launcher "start.exe" is not on the path, the launcher stands in
 // for it: the handler that the Wine prefix registers for the address's scheme, through Wine's
-// own launcher, else the desktop's handler for the scheme (web addresses try the desktop first).
-// No step waits for another program.
+// own launcher, else the game itself (the installation that holds the folder shown), else
+// the desktop's handler for the scheme (web addresses try the desktop first). No step waits
+// for another program.
 class Launcher
 {
 public:
     Launcher(QProcessEnvironment environment, QString winePrefix,
              DesktopHandlerLookup desktopHandler = desktopHandlerFor);
+
+    // The installations the game may be started from, and the host folder the program shows
+    // (whose installation is started), else the installation found at start-up.
+    void setGames(QList<Installation> games, std::function<QString()> shownFolder, QString startUpGame);
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, int windowMode) const;
@@ -23,12 +29,18 @@ public:
 private:
     QString findOnPath(const QString &program) const;
     bool startDetached(const QString &program, const QStringList &arguments,
-                       const QProcessEnvironment &environment) const;
+                       const QProcessEnvironment &environment, const QString &workingFolder = {}) const;
     bool openThroughWine(const QString &scheme, const QString &address, int windowMode) const;
     bool openThroughDesktop(const QString &scheme, const QString &address) const;
+    bool openThroughGame(const QString &address) const;
+    const Installation *gameToStart() const;
+    const Installation *gameOfPrefix() const;
     bool wineRegistersScheme(const QString &scheme) const;
 
     QProcessEnvironment m_environment;
     QString m_winePrefix;
     DesktopHandlerLookup m_desktopHandler;
+    QList<Installation> m_games;
+    std::function<QString()> m_shownFolder;
+    QString m_startUpGame;
 };

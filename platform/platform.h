@@ -48,4 +48,7 @@ public:
     virtual void setPointer(int pointer) = 0;
     // Ends the process at once: no further handler runs.
     [[noreturn]] virtual void endProgram() = 0;
+    // The map folder of a game installation that Wine, a game launcher or a native build
+    // keeps, as the program writes it; empty text when there is none.
+    virtual QString installedMapFolder() { return {}; }
 };

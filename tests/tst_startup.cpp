@@ -23,6 +23,8 @@ class TestStartUp : public QObject
     Q_OBJECT
 private slots:
     void gameAtDefaultPlace();
+    void installedGameElsewhere_data();
+    void installedGameElsewhere();
     void typedDrive_data();
     void typedDrive();
     void driveSearch_data();
@@ -46,6 +48,46 @@ void TestStartUp::gameAtDefaultPlace()
     QCOMPARE(form.Label1.text(), QStringLiteral("Location of Maps: C:\\Unreal\\Maps"));
     QCOMPARE(form.Label2.text(), resolution);
     QCOMPARE(form.Label3.text(), QStringLiteral("3 maps in this selection"));
+    QVERIFY(form.platform.log.isEmpty()); // no prompt, no box, the window not shown early
+}
+
+void TestStartUp::installedGameElsewhere_data()
+{
+    QTest::addColumn<bool>("atDefaultPlace");
+    QTest::addColumn<bool>("mapsThere");
+    QTest::addColumn<QString>("expectedFolder");
+
+    const QString heroic = QStringLiteral("Z:\\home\\u\\Games\\Heroic\\Unreal Gold\\Maps");
+    QTest::newRow("found by a launcher: opens with no question") << false << true << heroic;
+    QTest::newRow("the default place still comes first") << true << true << "C:\\Unreal\\Maps";
+    QTest::newRow("its maps gone: the usual questions") << false << false << "";
+}
+
+void TestStartUp::installedGameElsewhere()
+{
+    QFETCH(bool, atDefaultPlace);
+    QFETCH(bool, mapsThere);
+    QFETCH(QString, expectedFolder);
+    FakeForm form;
+    const QString heroic = QStringLiteral("Z:\\home\\u\\Games\\Heroic\\Unreal Gold\\Maps");
+    if (atDefaultPlace)
+        installGame(form.platform.tree, QStringLiteral("C"), 3);
+    if (mapsThere) {
+        form.platform.tree.addFile(heroic + QStringLiteral("\\DM-One.unr"));
+        form.platform.tree.addFile(heroic + QStringLiteral("\\DM-Two.unr"));
+    }
+    form.platform.installedMaps = heroic;
+    form.platform.messageAnswers = {6}; // Yes to the offer of a search, should it come
+    if (expectedFolder.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, StartUp(form.platform, form.window()).locateMaps());
+        QCOMPARE(form.platform.asked.first(), QStringLiteral("Locate Unreal Folder"));
+        return;
+    }
+    StartUp(form.platform, form.window()).locateMaps();
+    QCOMPARE(form.Dir1.path(), expectedFolder);
+    QCOMPARE(form.File1.path(), expectedFolder);
+    QCOMPARE(form.Label1.text(), QStringLiteral("Location of Maps: ") + expectedFolder);
+    QCOMPARE(form.Label3.text(), QStringLiteral("%1 maps in this selection").arg(atDefaultPlace ? 3 : 2));
     QVERIFY(form.platform.log.isEmpty()); // no prompt, no box, the window not shown early
 }
 

@@ -55,6 +55,7 @@ Form1::Form1(QtPlatform &platform)
     m_dialogs = std::make_unique<Dialogs>(platform, *this);
     new WindowDragger(*this);
     connectHandlers();
+    platform.setShownFolder([this] { return m_dir1->path(); });
 }
 
 Form1::~Form1() = default;

@@ -1,5 +1,8 @@
 #include "qtplatform.h"
 
+#include "platformerror.h"
+#include "winpath.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -12,22 +15,36 @@
 namespace {
 
 // A box wraps its text at blanks only; a long path or name has none, and the box would grow
-// wider than the screen. A zero-width space lets a line break after each folder separator
-// and within a long run of other characters, and shows nothing.
+// wider than the screen. Within a run of more than 40 characters without a blank, a
+// zero-width space lets a line break after each folder separator and at least every 40
+// characters; it shows nothing. Shorter runs stay as they are.
 QString breakableText(const QString &text)
 {
     constexpr qsizetype longestRun = 40;
     constexpr QChar breakHere(0x200B);
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        out.append(c);
-        run = c.isSpace() ? 0 : run + 1;
-        if (c == u'\\' || c == u'/' || run >= longestRun) {
-            out.append(breakHere);
-            run = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        const QStringView run = QStringView(text).mid(start, end - start);
+        if (run.size() <= longestRun) {
+            out += run;
+        } else {
+            qsizetype sinceBreak = 0;
+            for (const QChar c : run) {
+                out += c;
+                if (c == u'\\' || c == u'/' || ++sinceBreak >= longestRun) {
+                    out += breakHere;
+                    sinceBreak = 0;
+                }
+            }
         }
+        while (end < text.size() && text[end].isSpace())
+            out += text[end++];
+        start = end;
     }
     return out;
 }
@@ -80,11 +97,49 @@ void chooseEventLoop()
         qputenv("QT_NO_GLIB", "1");
 }
 
-QtPlatform::QtPlatform(DriveTable drives)
+QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations)
     : EnumeratingPlatform(m_fileSystem)
     , m_fileSystem(drives)
     , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
+    , m_installations(std::move(installations))
 {
+    m_launcher.setGames(m_installations, [this] { return shownHostFolder(); }, QString());
+}
+
+void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
+{
+    m_shownFolder = std::move(windowsFolder);
+}
+
+QString QtPlatform::shownHostFolder() const
+{
+    if (!m_shownFolder)
+        return {};
+    try {
+        return m_fileSystem.hostFolder(parseWinPath(m_shownFolder())).value_or(QString());
+    } catch (const PlatformError &) {
+        return {};
+    }
+}
+
+// The installations in the prefix whose drives the program uses come first; then any other
+// that a drive reaches.
+QString QtPlatform::installedMapFolder()
+{
+    QList<const Installation *> ordered;
+    for (const Installation &game : m_installations)
+        ordered.append(&game);
+    std::stable_partition(ordered.begin(), ordered.end(), [this](const Installation *game) {
+        return game->prefix == m_fileSystem.drives().winePrefix();
+    });
+    for (const Installation *game : ordered) {
+        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder);
+        if (!folder.isEmpty()) {
+            m_launcher.setGames(m_installations, [this] { return shownHostFolder(); }, game->gameFolder);
+            return folder;
+        }
+    }
+    return {};
 }
 
 int QtPlatform::showMessage(const QString &prompt, int style, const QString &title)

@@ -18,7 +18,11 @@ void chooseEventLoop();
 class QtPlatform : public EnumeratingPlatform
 {
 public:
-    explicit QtPlatform(DriveTable drives);
+    explicit QtPlatform(DriveTable drives, QList<Installation> installations = {});
+
+    // Where the program's views are, as a Windows path: the launcher starts the installation
+    // that holds that folder.
+    void setShownFolder(std::function<QString()> windowsFolder);
 
     FileSystem &fileSystem() { return m_fileSystem; }
 
@@ -29,10 +33,15 @@ public:
     ScreenMetrics screen() const override;
     void setPointer(int pointer) override;
     [[noreturn]] void endProgram() override;
+    QString installedMapFolder() override;
 
 private:
+    QString shownHostFolder() const;
+
     FileSystem m_fileSystem;
     Launcher m_launcher;
+    QList<Installation> m_installations;
+    std::function<QString()> m_shownFolder;
     std::unique_ptr<PaintPacer> m_painting;
     bool m_hourglass = false;
 };

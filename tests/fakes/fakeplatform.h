@@ -41,6 +41,7 @@ public:
     ScreenMetrics metrics{12000, 9000, 15, 15};
     int pointer = 0;
     std::function<void()> onPump;
+    QString installedMaps;             // what installedMapFolder answers
 
     int showMessage(const QString &prompt, int style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
@@ -49,6 +50,7 @@ public:
     ScreenMetrics screen() const override { return metrics; }
     void setPointer(int value) override;
     [[noreturn]] void endProgram() override;
+    QString installedMapFolder() override { return installedMaps; }
 };
 
 class FakeCaption : public Caption

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// How a game installation is started with an address: the program and the arguments before
+// the address, what it adds to the environment, and the folder it runs in.
+struct GameStart
+{
+    QString program; // a bare name is looked up on the search path
+    QStringList arguments;
+    QList<QPair<QString, QString>> environment;
+    QString workingFolder;
+};
+
+// One installation of the game that a Linux player may have.
+struct Installation
+{
+    enum class Source { WinePrefix, Lutris, Bottles, Heroic, Steam, Native };
+
+    Source source = Source::WinePrefix;
+    QString gameFolder; // host paths
+    QString mapsFolder;
+    QString prefix;     // its Wine prefix; empty for a native game
+    QString wine;       // the Wine its launcher runs the prefix with; empty: the one on the path
+    // False where the prefix belongs to Proton (Steam, Heroic): the system's Wine must not
+    // run in it.
+    bool systemWineAllowed = true;
+    GameStart start;
+};
+
+// Lists the installations it can see, in a fixed order: the prefix of $WINEPREFIX, ~/.wine,
+// the prefixes and game folders of Lutris, Bottles and Heroic, Steam libraries, native
+// builds. It reads the launchers' own files and nothing else; a file it cannot read or
+// understand is passed over.
+class InstallationFinder
+{
+public:
+    explicit InstallationFinder(const QProcessEnvironment &environment);
+
+    QList<Installation> find() const;
+
+private:
+    void addPrefixGames(QList<Installation> &found, const QString &prefix, Installation::Source source,
+                        const QString &wine) const;
+    void addLutris(QList<Installation> &found) const;
+    void addBottles(QList<Installation> &found) const;
+    void addHeroic(QList<Installation> &found) const;
+    void addSteam(QList<Installation> &found) const;
+    void addNative(QList<Installation> &found) const;
+
+    QString m_home;
+    QString m_dataHome;
+    QString m_configHome;
+    QString m_winePrefix;
+};
+
+// The first of the installations' Wine prefixes; empty text when none has one.
+QString firstPrefix(const QList<Installation> &installations);
