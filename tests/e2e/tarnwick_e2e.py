@@ -56,7 +56,11 @@ class App:
     """One running Tarnwick."""
 
     def __init__(self, prefix, env=None):
-        environment = dict(os.environ, WINEPREFIX=prefix)
+        """With no prefix, WINEPREFIX is left unset: the program finds the game itself."""
+        environment = dict(os.environ)
+        environment.pop("WINEPREFIX", None)
+        if prefix is not None:
+            environment["WINEPREFIX"] = prefix
         environment.update(env or {})
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([TARNWICK], env=environment, stdout=self.log, stderr=subprocess.STDOUT)
