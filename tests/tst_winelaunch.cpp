@@ -1,15 +1,21 @@
+#include "filelistview.h"
+#include "form1.h"
 #include "hostnames.h"
+#include "installations.h"
 #include "launcher.h"
 #include "maplauncher.h"
 #include "platform.h"
+#include "qtplatform.h"
 #include "testtree.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTest>
 
 // The stand-in for the system launcher on a real Wine prefix: the handler that the prefix
-// registers for "unreal://" receives the address exactly.
+// registers for "unreal://" receives the address exactly; without a handler, the game's own
+// program does.
 class TestWineLaunch : public QObject
 {
     Q_OBJECT
@@ -19,6 +25,7 @@ private slots:
     void handlerReceivesTheAddress_data();
     void handlerReceivesTheAddress();
     void quoteInAMapNameStaysInsideTheQuotes();
+    void withoutAHandlerADoubleClickStartsTheGame();
 
 private:
     bool wine(const QStringList &arguments, int timeoutMs = 120000);
@@ -97,5 +104,49 @@ void TestWineLaunch::quoteInAMapNameStaysInsideTheQuotes()
     QVERIFY(file.readAll().trimmed().endsWith(" -ini=evil.ini ?.unr"));
 }
 
-QTEST_GUILESS_MAIN(TestWineLaunch)
+// The game at C:\\UnrealGold, as its CD installs it, with no handler registered: a double
+// click on a map runs the prefix's Unreal.exe (a recorder built here) with the address, in
+// the game's System folder.
+void TestWineLaunch::withoutAHandlerADoubleClickStartsTheGame()
+{
+    const QString compiler = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-gcc"));
+    if (compiler.isEmpty())
+        QSKIP("mingw-w64 is not installed");
+    QVERIFY(wine({"wine", "reg", "delete", "HKCR\\unreal", "/f"}));
+    QVERIFY(wine({"wineserver", "-w"}));
+    m_tree.file("prefix/drive_c/UnrealGold/Maps/DM-Deck16.unr");
+    m_tree.file("prefix/drive_c/UnrealGold/Maps/Entry.unr");
+    m_tree.folder("prefix/drive_c/UnrealGold/System");
+    QCOMPARE(QProcess::execute(compiler, {"-municode", "-O2", "-o", m_tree.path("prefix/drive_c/UnrealGold/System/Unreal.exe"),
+                                          QFINDTESTDATA("wine/recorder.c")}),
+             0);
+
+    QProcessEnvironment home;
+    home.insert(QStringLiteral("HOME"), m_tree.path("home"));
+    home.insert(QStringLiteral("WINEPREFIX"), m_tree.path("prefix"));
+    const QList<Installation> games = InstallationFinder(home).find();
+    QCOMPARE(games.size(), 1);
+    QtPlatform platform(*DriveTable::fromWinePrefix(m_tree.path("prefix")), games);
+    Form1 form(platform);
+    form.load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *maps = static_cast<FileListView *>(form.control(QStringLiteral("File1")));
+    QCOMPARE(maps->path(), QStringLiteral("C:\\UnrealGold\\Maps"));
+    const QModelIndex deck = maps->model()->index(0, 0);
+    QCOMPARE(deck.data().toString(), QStringLiteral("DM-Deck16.unr"));
+    maps->setCurrentIndex(deck);
+    emit maps->doubleClicked(deck);
+
+    const QString out = m_tree.path("prefix/drive_c/rec/game.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 60000);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(u'\n');
+    QCOMPARE(lines.value(0).trimmed(), QStringLiteral("1"));
+    QCOMPARE(lines.value(1).trimmed(), QStringLiteral("unreal://DM-Deck16.unr"));
+    QCOMPARE(lines.value(2).trimmed().toLower(), QStringLiteral("c:\\unrealgold\\system"));
+}
+
+QTEST_MAIN(TestWineLaunch)
 #include "tst_winelaunch.moc"
