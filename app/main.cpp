@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,10 +24,23 @@ void preferX11()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// "tarnwick --installations" lists the game folders it finds, one a line, and ends: the run
+// command asks it whether to fall back on the sample installation.
+bool listInstallations(int argc, char *argv[])
+{
+    if (argc != 2 || std::strcmp(argv[1], "--installations") != 0)
+        return false;
+    for (const Installation &game : InstallationFinder(QProcessEnvironment::systemEnvironment()).find())
+        std::printf("%s\n", game.gameFolder.toLocal8Bit().constData());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (listInstallations(argc, argv))
+        return 0;
     if (!hasDisplay()) {
         std::fputs("tarnwick needs a graphical display, and none is set (DISPLAY is empty).\n"
                    "Start it from a desktop session, or under a virtual display: xvfb-run -a tarnwick\n",

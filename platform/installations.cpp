@@ -328,9 +328,10 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
     };
     for (const SteamRoot &root : roots) {
         const auto libraries = parseKeyValues(readConfig(root.folder + QStringLiteral("/steamapps/libraryfolders.vdf")));
+        static const KeyValues noLibraries;
         const KeyValues *list = libraries ? libraries->child(u"libraryfolders") : nullptr;
         QStringList paths{root.folder};
-        for (const auto &[key, library] : list ? list->children : decltype(list->children){}) {
+        for (const KeyValues &library : (list ? list : &noLibraries)->children) {
             // Newer files give each library a block with its path; older ones the path itself.
             const KeyValues *path = library.child(u"path");
             paths << (path ? path->value : library.value);

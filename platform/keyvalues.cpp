@@ -89,6 +89,7 @@ bool readBlock(Reader &reader, KeyValues &block, bool outermost, int depth)
             break;
         }
         KeyValues entry;
+        entry.key = key;
         QString value;
         switch (reader.next(value)) {
         case Reader::Token::String:
@@ -101,7 +102,7 @@ bool readBlock(Reader &reader, KeyValues &block, bool outermost, int depth)
         default:
             return false;
         }
-        block.children.emplace_back(key, std::move(entry));
+        block.children.push_back(std::move(entry));
     }
 }
 
@@ -109,9 +110,9 @@ bool readBlock(Reader &reader, KeyValues &block, bool outermost, int depth)
 
 const KeyValues *KeyValues::child(QStringView key) const
 {
-    for (const auto &[name, value] : children) {
-        if (name.compare(key, Qt::CaseInsensitive) == 0)
-            return &value;
+    for (const KeyValues &entry : children) {
+        if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &entry;
     }
     return nullptr;
 }

@@ -3,15 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // Valve's key-value text, as Steam writes libraryfolders.vdf: quoted keys, each followed by a
 // quoted value or by a block of further keys in braces. Keys may repeat; their order is kept.
 struct KeyValues
 {
+    QString key;
     QString value;
-    std::vector<std::pair<QString, KeyValues>> children;
+    std::vector<KeyValues> children;
 
     // The first child of that key, compared ignoring case as Steam does; null when there is none.
     const KeyValues *child(QStringView key) const;

@@ -295,7 +295,7 @@ void TestInstallations::keyValues()
     const KeyValues *list = parsed->child(u"libraryfolders");
     QVERIFY(list);
     QStringList found;
-    for (const auto &[key, library] : list->children) {
+    for (const KeyValues &library : list->children) {
         const KeyValues *path = library.child(u"PATH");
         found << (path ? path->value : library.value);
     }

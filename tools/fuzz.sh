@@ -12,9 +12,10 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DTARNWICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-cmake --build "$build" --target fuzz_wildcard fuzz_path
+targets=(wildcard path hostnames keyvalues)
+cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
-for target in wildcard path; do
+for target in "${targets[@]}"; do
     corpus="$build/corpus-$target"
     mkdir -p "$corpus"
     echo "fuzz: $target for ${seconds}s"
