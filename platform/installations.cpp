@@ -108,12 +108,18 @@ std::optional<GameFolder> nativeGameAt(const QString &folder)
     return std::nullopt;
 }
 
-Installation underWine(const GameFolder &game, Installation::Source source, const QString &prefix, const QString &wine)
+Installation installationOf(const GameFolder &game, Installation::Source source)
 {
     Installation found;
     found.source = source;
     found.gameFolder = game.folder;
     found.mapsFolder = game.maps;
+    return found;
+}
+
+Installation underWine(const GameFolder &game, Installation::Source source, const QString &prefix, const QString &wine)
+{
+    Installation found = installationOf(game, source);
     found.prefix = prefix;
     found.wine = wine;
     found.start = {wine.isEmpty() ? QStringLiteral("wine") : wine, {game.program}, {{QStringLiteral("WINEPREFIX"), prefix}},
@@ -230,7 +236,7 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const QStrin
 // Lutris keeps one YAML file per game, naming its prefix, its program and its Wine.
 void InstallationFinder::addLutris(QList<Installation> &found) const
 {
-    for (const QString &folder : {m_dataHome + QStringLiteral("/lutris/games"), m_configHome + QStringLiteral("/lutris/games")}) {
+    for (const QString &folder : QStringList{m_dataHome + QStringLiteral("/lutris/games"), m_configHome + QStringLiteral("/lutris/games")}) {
         for (const QString &file : filesIn(folder, QStringLiteral("*.yml"))) {
             const auto config = readYaml(file);
             if (!config)
@@ -255,7 +261,7 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
 // Each bottle is a prefix; bottle.yml names the Wine it runs with.
 void InstallationFinder::addBottles(QList<Installation> &found) const
 {
-    for (const QString &data : {m_dataHome + QStringLiteral("/bottles"),
+    for (const QString &data : QStringList{m_dataHome + QStringLiteral("/bottles"),
                                 m_home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles")}) {
         for (const QString &bottle : foldersIn(data + QStringLiteral("/bottles"))) {
             QString wine;
@@ -274,7 +280,7 @@ void InstallationFinder::addBottles(QList<Installation> &found) const
 // Wine or Proton it runs with.
 void InstallationFinder::addHeroic(QList<Installation> &found) const
 {
-    for (const QString &config : {m_configHome + QStringLiteral("/heroic"),
+    for (const QString &config : QStringList{m_configHome + QStringLiteral("/heroic"),
                                   m_home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
         const QJsonArray installed =
             readJsonObject(config + QStringLiteral("/gog_store/installed.json")).value(QStringLiteral("installed")).toArray();
@@ -342,10 +348,7 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
             const auto game = windowsGameAt(library + QStringLiteral("/steamapps/common/Unreal Gold"));
             if (!game)
                 continue;
-            Installation steam;
-            steam.source = Installation::Source::Steam;
-            steam.gameFolder = game->folder;
-            steam.mapsFolder = game->maps;
+            Installation steam = installationOf(*game, Installation::Source::Steam);
             const QString prefix = library + QStringLiteral("/steamapps/compatdata/") + steamAppId + QStringLiteral("/pfx");
             steam.prefix = isWinePrefix(prefix) ? QDir::cleanPath(prefix) : QString();
             steam.systemWineAllowed = false;
@@ -360,10 +363,7 @@ void InstallationFinder::addNative(QList<Installation> &found) const
     const auto game = nativeGameAt(m_dataHome + QStringLiteral("/OldUnreal/UnrealGold"));
     if (!game)
         return;
-    Installation native;
-    native.source = Installation::Source::Native;
-    native.gameFolder = game->folder;
-    native.mapsFolder = game->maps;
+    Installation native = installationOf(*game, Installation::Source::Native);
     native.start = {game->program, {}, {}, QFileInfo(game->program).absolutePath()};
     add(found, native);
 }

@@ -143,11 +143,15 @@ bool Launcher::openThroughDesktop(const QString &scheme, const QString &address)
     return startDetached(opener, {address}, m_environment);
 }
 
+const Installation *Launcher::firstGame(const std::function<bool(const Installation &)> &rule) const
+{
+    const auto found = std::find_if(m_games.begin(), m_games.end(), rule);
+    return found == m_games.end() ? nullptr : &*found;
+}
+
 const Installation *Launcher::gameOfPrefix() const
 {
-    const auto owner = std::find_if(m_games.begin(), m_games.end(),
-                                    [this](const Installation &game) { return game.prefix == m_winePrefix; });
-    return owner == m_games.end() ? nullptr : &*owner;
+    return firstGame([this](const Installation &game) { return game.prefix == m_winePrefix; });
 }
 
 // The installation that holds the folder shown, else the one found at start-up, else the
@@ -155,15 +159,13 @@ const Installation *Launcher::gameOfPrefix() const
 const Installation *Launcher::gameToStart() const
 {
     const QString shown = m_shownFolder ? m_shownFolder() : QString();
-    const auto holds = [&shown](const Installation &game) {
-        return !shown.isEmpty() && (shown == game.gameFolder || shown.startsWith(game.gameFolder + u'/'));
-    };
-    for (const auto &rule : std::initializer_list<std::function<bool(const Installation &)>>{
-             holds, [this](const Installation &game) { return game.gameFolder == m_startUpGame; }}) {
-        const auto found = std::find_if(m_games.begin(), m_games.end(), rule);
-        if (found != m_games.end())
-            return &*found;
-    }
+    const Installation *holder = shown.isEmpty() ? nullptr : firstGame([&shown](const Installation &game) {
+        return shown == game.gameFolder || shown.startsWith(game.gameFolder + u'/');
+    });
+    if (holder)
+        return holder;
+    if (const Installation *startUp = firstGame([this](const Installation &game) { return game.gameFolder == m_startUpGame; }))
+        return startUp;
     return gameOfPrefix();
 }
 

@@ -33,6 +33,7 @@ private:
     bool openThroughWine(const QString &scheme, const QString &address, int windowMode) const;
     bool openThroughDesktop(const QString &scheme, const QString &address) const;
     bool openThroughGame(const QString &address) const;
+    const Installation *firstGame(const std::function<bool(const Installation &)> &rule) const;
     const Installation *gameToStart() const;
     const Installation *gameOfPrefix() const;
     bool wineRegistersScheme(const QString &scheme) const;

@@ -100,10 +100,11 @@ class CloseDuringSearchTest(TarnwickTest):
     def test_alt_f4_during_a_long_search_ends_at_once(self):
         prefix = os.path.join(self.folder, "prefix")
         drive = os.path.join(prefix, "drive_c")
-        for top in range(60):
+        # 120,000 folders: the search lasts seconds even on a fast machine.
+        for top in range(240):
             for inner in range(500):
                 os.makedirs(os.path.join(drive, f"Tree{top}", f"Folder{inner}"))
-        open(os.path.join(drive, f"Tree59", "Folder499", "DM-Last.unr"), "w").close()
+        open(os.path.join(drive, "Tree239", "Folder499", "DM-Last.unr"), "w").close()
         os.makedirs(os.path.join(prefix, "dosdevices"))
         os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
         app = self.start(prefix)
