@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the window's artwork into resources/artwork: the background, the three bullets and
-# the icon. Needs ImageMagick and the Liberation fonts. Rerun it after changing the look.
+# the icon; and the icon at the desktop's usual sizes into resources/icons. Needs ImageMagick
+# and the Liberation fonts. Rerun it after changing the look.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/resources/artwork"
 work="$(mktemp -d)"
@@ -87,5 +88,25 @@ with open(sys.argv[2], 'wb') as f:
     f.write(struct.pack('<BBBBHHII', size, size, 0, 0, 1, 24, len(image), 6 + 16))
     f.write(image)
 PY
+
+# The icon theme's sizes, each drawn at its own size: the selected bullet on the slate.
+icons="$(dirname "$out")/icons/hicolor"
+for size in 16 24 32 48 64 128 256; do
+    mkdir -p "$icons/${size}x${size}/apps"
+    python3 - "$size" > "$work/icon-geometry" <<'PY'
+import sys
+s = int(sys.argv[1])
+c = (s - 1) / 2
+print(round(s * 52 / 32), round(s * 14 / 32), f"{c:g}", f"{c - s * 12.5 / 32:g}", max(1, round(s / 32)))
+PY
+    read -r gradient offset centre edge stroke < "$work/icon-geometry"
+    convert -size "${gradient}x${gradient}" radial-gradient:'#d8ffd0'-'#1f8f2e' \
+        -crop "${size}x${size}+${offset}+${offset}" +repage \
+        \( -size "${size}x${size}" xc:black -fill white -draw "circle $centre,$centre $centre,$edge" \) \
+        -alpha off -compose CopyOpacity -composite "$work/icon-disc-$size.png"
+    convert -size "${size}x${size}" xc:'#2a3037' "$work/icon-disc-$size.png" -compose over -composite \
+        -fill none -stroke '#0c0e10' -strokewidth "$stroke" -draw "circle $centre,$centre $centre,$edge" \
+        -strip -alpha off -type TrueColor "$icons/${size}x${size}/apps/tarnwick.png"
+done
 
 ls -l "$out"

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 namespace {
 
@@ -55,6 +56,7 @@ Form1::Form1(QtPlatform &platform)
     m_dialogs = std::make_unique<Dialogs>(platform, *this);
     new WindowDragger(*this);
     connectHandlers();
+    openMenuFromTheKeyboard();
     platform.setShownFolder([this] { return m_dir1->path(); });
 }
 
@@ -132,6 +134,15 @@ void Form1::connectHandlers()
             [this] { m_launcher->launchSelectedMap(MapLauncher::EntryPoint::PlayButton); });
     connect(static_cast<QPushButton *>(control(QStringLiteral("Command2"))), &QPushButton::clicked, this,
             [this] { m_dialogs->confirmExit(); });
+}
+
+// The context-menu key and Shift+F10 open the options menu where a press on "Options" does.
+void Form1::openMenuFromTheKeyboard()
+{
+    for (const QKeySequence &keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &Form1::popUpOptionsMenu);
+    }
 }
 
 QWidget *Form1::control(const QString & name) const

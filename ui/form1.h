@@ -57,6 +57,7 @@ private:
     void watchRowsForTheMouse();
     void setTabOrder();
     void connectHandlers();
+    void openMenuFromTheKeyboard();
     void runMenuCommand(MenuCommand command);
     void popUpOptionsMenu();
 

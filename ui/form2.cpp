@@ -24,7 +24,7 @@ protected:
 } // namespace
 
 Form2::Form2()
-    : m_menu(new LeftButtonMenu(QStringLiteral("FormYAY"), this))
+    : m_menu(std::make_unique<LeftButtonMenu>(QStringLiteral("FormYAY")))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
@@ -38,3 +38,5 @@ Form2::Form2()
         connect(action, &QAction::triggered, this, [this, command] { emit chosen(command); });
     }
 }
+
+Form2::~Form2() = default;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QMenu;
 
@@ -31,12 +32,15 @@ class Form2 : public QWidget
     Q_OBJECT
 public:
     Form2();
+    ~Form2() override;
 
-    QMenu *mnuFormYAY() const { return m_menu; }
+    QMenu *mnuFormYAY() const { return m_menu.get(); }
 
 signals:
     void chosen(MenuCommand command);
 
 private:
-    QMenu *m_menu;
+    // A window of its own, not a child of this never-shown form: a screen reader finds only
+    // the windows of shown forms.
+    std::unique_ptr<QMenu> m_menu;
 };

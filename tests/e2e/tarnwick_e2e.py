@@ -11,7 +11,7 @@ import unittest
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import shape  # noqa: E402
 
@@ -152,6 +152,22 @@ class App:
         out = xdotool("getwindowgeometry", "--shell", self.window_id())
         values = dict(line.split("=") for line in out.split())
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class AccessibilityEvents:
+    """What a screen reader hears: the accessibility events of the given kinds, as they come."""
+
+    def __init__(self, *kinds):
+        self.events = []
+        self.listener = Atspi.EventListener.new(self.events.append)
+        for kind in kinds:
+            self.listener.register(kind)
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return self.events
 
 
 class X11:

@@ -3,7 +3,7 @@ import os
 import time
 import unittest
 
-from tarnwick_e2e import X11, Atspi, TarnwickTest, sample_prefix, wait_for, xdotool
+from tarnwick_e2e import X11, AccessibilityEvents, TarnwickTest, sample_prefix, wait_for, xdotool
 
 
 class MenuTest(TarnwickTest):
@@ -58,6 +58,31 @@ class MenuTest(TarnwickTest):
         wait_for(self.app.shown, what="the window to come back")
         wait_for(lambda: int(xdotool("getactivewindow")) == self.app.window_id(), 5, "the window to take the focus")
         self.assertTrue(self.app.tab_to("push button", "Play Level"), "Tab never reached Play Level")
+
+    def test_shift_f10_opens_the_menu_a_screen_reader_reads_and_the_keyboard_chooses_about(self):
+        x, y, _, _ = self.app.geometry()
+        heard = AccessibilityEvents("object:state-changed:showing")
+        before = self.visible_windows()
+        xdotool("key", "shift+F10")
+        menu = wait_for(lambda: next(iter(self.visible_windows() - before), None), what="the menu")
+        out = xdotool("getwindowgeometry", "--shell", menu)
+        values = dict(line.split("=") for line in out.split())
+        self.assertEqual((int(values["X"]), int(values["Y"])), (x + 50, y + 260))
+
+        def menu_shown():
+            for event in heard.pump():
+                if event.source.get_role_name() == "popup menu" and event.detail1:
+                    return event.source
+            return None
+        popup = wait_for(menu_shown, what="the menu on the accessibility bus")
+        entries = [popup.get_child_at_index(i).get_name() for i in range(popup.get_child_count())]
+        self.assertEqual([entry for entry in entries if entry],
+                         ["About", "Link To Brackenfold", "Quillon's Notes", "New Directory",
+                          "Start This Level (DblClick)", "Exit ?"])
+        xdotool("key", "--delay", 100, "Down", "Return")
+        box = self.app.find(None, "About Brackenfold's Tarnwick")
+        self.app.press(self.app.find("push button", "OK", box))
+        wait_for(self.app.shown, what="the window to come back")
 
     def test_exit_answered_no_keeps_running(self):
         self.choose(["Up"])
