@@ -28,6 +28,8 @@ private slots:
     void tabEntersTheGroupAtItsSelectedOption_data();
     void tabEntersTheGroupAtItsSelectedOption();
     void startState();
+    void picturesSayWhatTheyShow_data();
+    void picturesSayWhatTheyShow();
     void optionTextsFitTheirPlaces_data();
     void optionTextsFitTheirPlaces();
     void captionsShowTheirTextAsItIs_data();
@@ -207,6 +209,28 @@ void TestForm1::optionTextsFitTheirPlaces()
     QVERIFY2(room.left() >= 17, "the text starts under the bullet");
     QVERIFY2(room.right() < button->width(), qPrintable(QStringLiteral("room ends at %1").arg(room.right())));
     QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(needed).arg(room.width())));
+}
+
+void TestForm1::picturesSayWhatTheyShow_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Death Match, selected") << "Picture6" << "Death Match selected";
+    QTest::newRow("Death Match, under the pointer") << "Picture5" << "Death Match under the pointer";
+    QTest::newRow("Death Match, plain") << "Picture1" << "Death Match not selected";
+    QTest::newRow("Real CTF, selected") << "Picture11" << "Real CTF selected";
+    QTest::newRow("All Levels, plain") << "Picture4" << "All Levels not selected";
+    QTest::newRow("Options, under the pointer") << "Picture14" << "Options under the pointer";
+}
+
+void TestForm1::picturesSayWhatTheyShow()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, name);
+    FormFixture fixture;
+    QWidget *control = fixture.form->control(picture);
+    QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
 }
 
 void TestForm1::startState()

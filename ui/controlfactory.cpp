@@ -126,6 +126,7 @@ QWidget *ControlFactory::createWindowed(const ControlRow &row) const
     case ControlKind::Picture: {
         auto *picture = new QLabel(&m_form);
         picture->setPixmap(m_bullets.value(int(row.picture)));
+        picture->setAccessibleName(pictureDescription(row));
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = picture;
         break;

@@ -75,3 +75,22 @@ const ControlRow &controlRow(QStringView name)
     }
     throw std::out_of_range("no control " + name.toString().toStdString());
 }
+
+QString pictureDescription(const ControlRow &picture)
+{
+    QString beside;
+    for (const ControlRow &row : controlTable) {
+        if (row.top == picture.top && row.kind != ControlKind::Picture && *row.text)
+            beside = QString::fromUtf8(row.text).trimmed();
+    }
+    switch (picture.picture) {
+    case Artwork::SelectedBullet:
+        return beside + QStringLiteral(" selected");
+    case Artwork::HoverBullet:
+        return beside + QStringLiteral(" under the pointer");
+    case Artwork::NormalBullet:
+    case Artwork::None:
+        break;
+    }
+    return beside + QStringLiteral(" not selected");
+}

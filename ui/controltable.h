@@ -38,6 +38,10 @@ extern const std::array<ControlRow, 31> controlTable;
 
 const ControlRow &controlRow(QStringView name);
 
+// What a picture control shows, said in words for a screen reader: the text of the option or
+// label on its row and the bullet's state ("Death Match selected").
+QString pictureDescription(const ControlRow &picture);
+
 namespace FormGeometry {
 constexpr int width = 5040;
 constexpr int height = 5415;
