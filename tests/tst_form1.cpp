@@ -28,6 +28,7 @@ private slots:
     void tabEntersTheGroupAtItsSelectedOption_data();
     void tabEntersTheGroupAtItsSelectedOption();
     void startState();
+    void artworkIsDrawnForTheScreen();
     void picturesSayWhatTheyShow_data();
     void picturesSayWhatTheyShow();
     void optionTextsFitTheirPlaces_data();
@@ -231,6 +232,29 @@ void TestForm1::picturesSayWhatTheyShow()
     FormFixture fixture;
     QWidget *control = fixture.form->control(picture);
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), name);
+}
+
+// Run at 2x too (see CMakeLists.txt): a denser screen gets the artwork drawn at 2x, shown
+// pixel for pixel, not the 1x pictures scaled up.
+void TestForm1::artworkIsDrawnForTheScreen()
+{
+    FormFixture fixture;
+    const qreal screenRatio = fixture.form->devicePixelRatioF();
+    const int ratio = screenRatio > 1 ? 2 : 1;
+    for (const ControlRow &row : controlTable) {
+        if (row.kind != ControlKind::Picture)
+            continue;
+        const QPixmap bullet = qobject_cast<QLabel *>(fixture.form->control(QLatin1String(row.name)))->pixmap();
+        QCOMPARE(bullet.devicePixelRatio(), qreal(ratio));
+        QCOMPARE(bullet.size(), QSize(17, 17) * ratio);
+    }
+    if (screenRatio != ratio)
+        return; // at 1.25x the 2x pictures are scaled down: nothing to compare pixel for pixel
+    const QString source = ratio > 1 ? QStringLiteral(":/artwork/background@2x.jpg") : QStringLiteral(":/artwork/background.jpg");
+    const QImage drawn = QImage(source).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = fixture.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect title(100 * ratio, 20 * ratio, 100 * ratio, 40 * ratio); // lettering, no control on it
+    QCOMPARE(shown.copy(title), drawn.copy(title));
 }
 
 void TestForm1::startState()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the window's artwork into resources/artwork: the background, the three bullets and
-# the icon; and the icon at the desktop's usual sizes into resources/icons. Needs ImageMagick
+# Draws the window's artwork into resources/artwork: the background and the three bullets at
+# 1x and 2x, and the icon; and the icon at the desktop's usual sizes into resources/icons. Needs ImageMagick
 # and the Liberation fonts. Rerun it after changing the look.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/resources/artwork"
@@ -13,54 +13,70 @@ sage='#598771'
 # Baseline JPEG, three components, no chroma subsampling.
 jpeg=(-strip -interlace none -sampling-factor 1x1,1x1,1x1 -colorspace sRGB -type TrueColor -quality 92)
 
-# Slate face: dark blue-grey with a fine grain and a soft light from the top left.
-convert -size 328x354 xc:'#2a3037' -seed 11 -attenuate 0.35 +noise Gaussian \
-    -blur 0x0.6 \( -size 328x354 radial-gradient:'#ffffff'-'#000000' -roll -90-110 \) \
-    -compose SoftLight -composite "$work/slate.png"
+# The window's pictures at a scale of 1 or 2, the second as NAME@2x.jpg for screens of twice
+# the density. A point (x, y) of the 1x drawing lies at (s x + (s - 1) / 2, ...) in the
+# drawing at scale s, so the two stay aligned pixel for pixel; lengths, widths and blurs scale
+# by s.
+draw_window() { # scale, suffix
+    local s=$1 at=$2
+    p() { awk -v s="$s" 'BEGIN { for (i = 1; i < ARGC; i++) printf "%s%g", (i > 1 ? "," : ""), ARGV[i] * s + (s - 1) / 2 }' "$@"; }
+    l() { awk -v s="$s" -v v="$1" 'BEGIN { printf "%g", v * s }'; }
+    rr() { echo "roundrectangle $(p "$1" "$2") $(p "$3" "$4") $(l "$5"),$(l "$5")"; }
+    local w=$((328 * s)) h=$((354 * s))
 
-# The two rounded panels (in pixels, as the window's outline places them), and a sage chip
-# behind the "Options" row like the option buttons' own, so its dark text reads.
-convert -size 328x354 xc:none \
-    -fill '#1b1f24' -stroke '#0c0e10' -strokewidth 2 -draw 'roundrectangle 20,4 317,89 14,14' \
-    -fill none -stroke '#8a939c' -strokewidth 1 -draw 'roundrectangle 22,6 315,87 12,12' \
-    -fill '#20262c' -stroke "$sage" -strokewidth 4 -draw 'roundrectangle 26,98 308,338 14,14' \
-    -fill none -stroke '#9cc2ae' -strokewidth 1 -draw 'roundrectangle 29,101 305,335 11,11' \
-    -fill none -stroke '#2f4a3d' -strokewidth 1 -draw 'roundrectangle 31,103 303,333 10,10' \
-    -fill "$sage" -stroke none -draw 'roundrectangle 31,239 101,257 3,3' \
-    "$work/panels.png"
+    # Slate face: dark blue-grey with a fine grain and a soft light from the top left.
+    convert -size ${w}x${h} xc:'#2a3037' -seed 11 -attenuate 0.35 +noise Gaussian \
+        -blur 0x"$(l 0.6)" \( -size ${w}x${h} radial-gradient:'#ffffff'-'#000000' -roll -$((90 * s))-$((110 * s)) \) \
+        -compose SoftLight -composite "$work/slate.png"
 
-# Title lettering: brushed-metal gradient with a bevel from its own outline.
-convert -size 300x80 xc:none -font "$font_bold" -pointsize 48 -gravity center \
-    -fill white -annotate +0+2 'TARNWICK' "$work/title-mask.png"
-convert "$work/title-mask.png" -alpha extract -blur 0x1.5 -shade 120x35 -normalize \
-    -level 10%,95% "$work/title-shade.png"
-convert -size 300x80 gradient:'#f4f6f8'-'#5d646c' \( -size 300x80 gradient:'#00000000'-'#ffffff40' -flip \) \
-    -composite "$work/title-metal.png"
-convert "$work/title-metal.png" "$work/title-shade.png" -compose Overlay -composite \
-    "$work/title-mask.png" -compose CopyOpacity -composite "$work/title.png"
-convert "$work/title-mask.png" -background black -shadow 80x2+3+3 "$work/title-shadow.png"
+    # The two rounded panels (in pixels, as the window's outline places them), and a sage chip
+    # behind the "Options" row like the option buttons' own, so its dark text reads.
+    convert -size ${w}x${h} xc:none \
+        -fill '#1b1f24' -stroke '#0c0e10' -strokewidth $((2 * s)) -draw "$(rr 20 4 317 89 14)" \
+        -fill none -stroke '#8a939c' -strokewidth "$s" -draw "$(rr 22 6 315 87 12)" \
+        -fill '#20262c' -stroke "$sage" -strokewidth $((4 * s)) -draw "$(rr 26 98 308 338 14)" \
+        -fill none -stroke '#9cc2ae' -strokewidth "$s" -draw "$(rr 29 101 305 335 11)" \
+        -fill none -stroke '#2f4a3d' -strokewidth "$s" -draw "$(rr 31 103 303 333 10)" \
+        -fill "$sage" -stroke none -draw "$(rr 31 239 101 257 3)" \
+        "$work/panels.png"
 
-# Small caption under the title and a soft rule above the status lines.
-convert "$work/slate.png" "$work/panels.png" -composite \
-    "$work/title-shadow.png" -geometry +17+5 -composite \
-    "$work/title.png" -geometry +19+2 -composite \
-    -font "$font_bold" -pointsize 9 -fill "$sage" -gravity north -annotate +0+74 'MAP  COMPANION' \
-    -gravity northwest -fill none -stroke '#3c5a4b' -strokewidth 1 \
-    -draw 'line 36,266 296,266' \
-    "${jpeg[@]}" "$out/background.jpg"
+    # Title lettering: brushed-metal gradient with a bevel from its own outline.
+    local tw=$((300 * s)) th=$((80 * s))
+    convert -size ${tw}x${th} xc:none -font "$font_bold" -pointsize $((48 * s)) -gravity center \
+        -fill white -annotate +0+$((2 * s)) 'TARNWICK' "$work/title-mask.png"
+    convert "$work/title-mask.png" -alpha extract -blur 0x"$(l 1.5)" -shade 120x35 -normalize \
+        -level 10%,95% "$work/title-shade.png"
+    convert -size ${tw}x${th} gradient:'#f4f6f8'-'#5d646c' \( -size ${tw}x${th} gradient:'#00000000'-'#ffffff40' -flip \) \
+        -composite "$work/title-metal.png"
+    convert "$work/title-metal.png" "$work/title-shade.png" -compose Overlay -composite \
+        "$work/title-mask.png" -compose CopyOpacity -composite "$work/title.png"
+    convert "$work/title-mask.png" -background black -shadow 80x$((2 * s))+$((3 * s))+$((3 * s)) "$work/title-shadow.png"
 
-# Bullets: 17 x 17 discs lit from the top left on the panel's sage.
-bullet() { # name, rim, body, light
-    convert -size 30x30 radial-gradient:"$4"-"$3" -crop 17x17+9+9 +repage \
-        \( -size 17x17 xc:black -fill white -draw 'circle 8,8 8,1' \) \
-        -alpha off -compose CopyOpacity -composite "$work/disc-$1.png"
-    convert -size 17x17 xc:"$sage" "$work/disc-$1.png" -compose over -composite \
-        -fill none -stroke "$2" -strokewidth 1 -draw 'circle 8,8 8,1' \
-        "${jpeg[@]}" "$out/bullet-$1.jpg"
+    # Small caption under the title and a soft rule above the status lines.
+    convert "$work/slate.png" "$work/panels.png" -composite \
+        "$work/title-shadow.png" -geometry +$((17 * s))+$((5 * s)) -composite \
+        "$work/title.png" -geometry +$((19 * s))+$((2 * s)) -composite \
+        -font "$font_bold" -pointsize $((9 * s)) -fill "$sage" -gravity north -annotate +0+$((74 * s)) 'MAP  COMPANION' \
+        -gravity northwest -fill none -stroke '#3c5a4b' -strokewidth "$s" \
+        -draw "line $(p 36 266) $(p 296 266)" \
+        "${jpeg[@]}" "$out/background$at.jpg"
+
+    # Bullets: 17 x 17 discs lit from the top left on the panel's sage.
+    bullet() { # name, rim, body, light
+        local b=$((17 * s))
+        convert -size $((30 * s))x$((30 * s)) radial-gradient:"$4"-"$3" -crop ${b}x${b}+$((9 * s))+$((9 * s)) +repage \
+            \( -size ${b}x${b} xc:black -fill white -draw "circle $(p 8 8) $(p 8 1)" \) \
+            -alpha off -compose CopyOpacity -composite "$work/disc-$1.png"
+        convert -size ${b}x${b} xc:"$sage" "$work/disc-$1.png" -compose over -composite \
+            -fill none -stroke "$2" -strokewidth "$s" -draw "circle $(p 8 8) $(p 8 1)" \
+            "${jpeg[@]}" "$out/bullet-$1$at.jpg"
+    }
+    bullet normal '#5a6168' '#4a5057' '#a7afb7'
+    bullet hover '#c87a14' '#b86a10' '#ffe2a0'
+    bullet selected '#2f9a3c' '#1f8f2e' '#d8ffd0'
 }
-bullet normal '#5a6168' '#4a5057' '#a7afb7'
-bullet hover '#c87a14' '#b86a10' '#ffe2a0'
-bullet selected '#2f9a3c' '#1f8f2e' '#d8ffd0'
+draw_window 1 ""
+draw_window 2 "@2x"
 
 # Icon: the selected bullet, larger, on the slate.
 convert -size 52x52 radial-gradient:'#d8ffd0'-'#1f8f2e' -crop 32x32+14+14 +repage \

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the real window on the sample installation, on a private virtual
-# desktop, into docs/screenshot.png (or the file given). Needs the test packages
+# desktop, into docs/screenshot.png (or the file given), at the screen scale given (1 by
+# default; 2 for a screen of twice the density). Needs the test packages
 # (bash tools/install-deps.sh test) and a build (bash tools/build.sh).
+# Usage: screenshot.sh [OUT] [SCALE]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshot.png}"
+scale="${2:-1}"
 mkdir -p "$(dirname "$out")"
 bash "$root/tools/make-sample-prefix.sh" "$root/build/sample-prefix" >/dev/null
 
-OUT="$out" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-prefix" \
+OUT="$out" SCALE="$scale" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-prefix" \
     "$root/tests/e2e/desktop.sh" bash -c '
     # A calm desk behind the window, so its outline shows.
     convert -size 1024x768 gradient:"#4a5560"-"#2a3038" "$XDG_RUNTIME_DIR/desk.png"
     display -window root "$XDG_RUNTIME_DIR/desk.png" &
     sleep 1
-    "$TARNWICK" >/dev/null 2>&1 &
+    QT_SCALE_FACTOR="$SCALE" "$TARNWICK" >/dev/null 2>&1 &
     app=$!
     for _ in $(seq 100); do
         id=$(xdotool search --all --onlyvisible --pid "$app" --name "^Unreal" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
@@ -22,6 +25,7 @@ OUT="$out" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-pr
     done
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    import -window root -crop "376x401+$((X - 20))+$((Y - 20))" +repage "$OUT"
+    margin=$((20 * SCALE))
+    import -window root -crop "$((WIDTH + 2 * margin))x$((HEIGHT + 2 * margin))+$((X - margin))+$((Y - margin))" +repage "$OUT"
     kill "$app"'
 echo "screenshot: $out"

@@ -1,5 +1,7 @@
 #include "controlfactory.h"
 
+#include "artwork.h"
+
 #include "captionlabel.h"
 #include "controltable.h"
 #include "filelistview.h"
@@ -64,7 +66,7 @@ ControlFactory::ControlFactory(QWidget &form, FileSystem &fileSystem)
     , m_fileSystem(fileSystem)
 {
     for (Artwork art : {Artwork::NormalBullet, Artwork::HoverBullet, Artwork::SelectedBullet})
-        m_bullets.insert(int(art), QPixmap(QString::fromLatin1(artworkFile(art))));
+        m_bullets.insert(int(art), artworkPixmap(QString::fromLatin1(artworkFile(art))));
 }
 
 // One style for all the options, owned by the window they sit on.

@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include "artwork.h"
+
 #include "captionlabel.h"
 #include "controlfactory.h"
 #include "controltable.h"
@@ -34,7 +36,7 @@ bool isMouseEvent(QEvent::Type type)
 Form1::Form1(QtPlatform &platform)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_platform(platform)
-    , m_background(QStringLiteral(":/artwork/background.jpg"))
+    , m_background(artworkPixmap(QStringLiteral(":/artwork/background.jpg")))
     , m_indicators([this](const QString & picture, int left) { setControlLeft(picture, left); })
 {
     setObjectName(QStringLiteral("Form1"));
