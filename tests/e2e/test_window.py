@@ -1,5 +1,6 @@
 """The main window as the window manager sees it: centred, shaped, on top, off the task
 bar, and moved by dragging its surface with any button."""
+import math
 import os
 import subprocess
 import time
@@ -94,6 +95,26 @@ class WindowTest(TarnwickTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ScaledOutlineTest(TarnwickTest):
+    def test_outline_follows_the_screen_scale(self):
+        for scale in (1.25, 1.5, 2):
+            with self.subTest(scale=scale):
+                app = self.start(sample_prefix(os.path.join(self.folder, f"prefix-{scale}")),
+                                 {"QT_SCALE_FACTOR": str(scale)})
+                window = app.window_id()
+                rectangles = wait_for(lambda: X11().shape_rectangles(window), what="the outline")
+                bounds = (min(r[0] for r in rectangles), min(r[1] for r in rectangles),
+                          max(r[0] + r[2] for r in rectangles), max(r[1] + r[3] for r in rectangles))
+                self.assertEqual(bounds, tuple(math.floor(v * scale + 0.5) for v in (19, 3, 318, 341)))
+                # Down the middle: the title strip, the band between the shapes, the panel; no slit.
+                middle = (bounds[0] + bounds[2]) // 2
+                column = [inside(rectangles, middle, y) for y in range(bounds[3] + 1)]
+                runs = sum(1 for y, hit in enumerate(column) if hit and (y == 0 or not column[y - 1]))
+                self.assertEqual(runs, 2)
+                self.assertFalse(inside(rectangles, middle, math.floor(93 * scale)))
+                app.close()
 
 
 class CloseDuringSearchTest(TarnwickTest):
