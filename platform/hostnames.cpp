@@ -80,7 +80,7 @@ QString toText(const char *text, qsizetype length)
     while (at < length) {
         const unsigned char c = bytes[at];
         if (isPlainAscii(c)) {
-            out.append(QChar(c));
+            out.append(QLatin1Char(char(c)));
             ++at;
             continue;
         }

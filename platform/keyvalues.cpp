@@ -108,10 +108,10 @@ bool readBlock(Reader &reader, KeyValues &block, bool outermost, int depth)
 
 } // namespace
 
-const KeyValues *KeyValues::child(QStringView key) const
+const KeyValues *KeyValues::child(QStringView name) const
 {
     for (const KeyValues &entry : children) {
-        if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (entry.key.compare(name, Qt::CaseInsensitive) == 0)
             return &entry;
     }
     return nullptr;

@@ -14,7 +14,7 @@ struct KeyValues
     std::vector<KeyValues> children;
 
     // The first child of that key, compared ignoring case as Steam does; null when there is none.
-    const KeyValues *child(QStringView key) const;
+    const KeyValues *child(QStringView name) const;
 };
 
 // The whole text as one block of keys; nothing when the text is not well formed.

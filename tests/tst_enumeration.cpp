@@ -121,7 +121,7 @@ void TestEnumeration::bothSetsReturnTheSamePlainFiles()
     m_tree->folder("Unreal/Maps/.hiddenfolder");
     const QStringList files = all(QStringLiteral("C:\\Unreal\\Maps\\*"), Enumeration::Normal);
     QStringList withFolders = all(QStringLiteral("C:\\Unreal\\Maps\\*"), Enumeration::Directory);
-    for (const QString &folder : {".", "..", "Extra", "old.maps", "map.unr", ".hiddenfolder"})
+    for (const QString &folder : QStringList{".", "..", "Extra", "old.maps", "map.unr", ".hiddenfolder"})
         QVERIFY2(withFolders.removeOne(folder), qPrintable(folder));
     QCOMPARE(withFolders, files);
     QVERIFY(files.contains(QStringLiteral(".hiddenfile")));

@@ -150,7 +150,7 @@ void TestPlatformViews::folderViewOpensTheFolderOfAnyName()
 {
     m_tree->file("Odd/a/b/wrong.unr");
     const QByteArray odd = QFile::encodeName(m_tree->path("Odd"));
-    for (const QByteArray name : {QByteArray("a\\b"), QByteArray("\xff")}) {
+    for (const QByteArray &name : {QByteArray("a\\b"), QByteArray("\xff")}) {
         QCOMPARE(::mkdir(QByteArray(odd + '/' + name).constData(), 0755), 0);
         QCOMPARE(::close(::open(QByteArray(odd + '/' + name + "/right.unr").constData(), O_WRONLY | O_CREAT, 0644)), 0);
     }
@@ -219,7 +219,7 @@ void TestPlatformViews::fileViewOfUnlistableFolderIsEmpty()
     FileListView view(*m_fileSystem);
     view.setPath(QStringLiteral("C:\\Unreal\\Maps"));
     QVERIFY(view.count() > 0);
-    for (const QString &path : {"D:\\Maps", "Q:\\", "C:\\Nowhere", "not a path"}) {
+    for (const QString &path : QStringList{"D:\\Maps", "Q:\\", "C:\\Nowhere", "not a path"}) {
         view.setPath(path);
         QCOMPARE(view.count(), 0);
     }
