@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -23,6 +24,26 @@ void preferX11()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
+
+// No exception may unwind through Qt's event loop: one that reaches it is reported, and the
+// event counts as not handled.
+class GuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &error) {
+            qWarning("tarnwick: %s", error.what());
+        } catch (...) {
+            qWarning("tarnwick: an unknown error");
+        }
+        return false;
+    }
+};
 
 // "tarnwick --installations" lists the game folders it finds, one a line, and ends: the run
 // command asks it whether to fall back on the sample installation.
@@ -49,7 +70,7 @@ int main(int argc, char *argv[])
     }
     preferX11();
     chooseEventLoop();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     // The main window is hidden while a box is open; that must not end the program. It ends
     // through its own exits, or when the main window is closed.

@@ -8,7 +8,7 @@
 class EnumeratingPlatform : public Platform
 {
 public:
-    // The folders are only kept by reference here; they may be made after this base.
+    // The folders are only kept by reference here.
     explicit EnumeratingPlatform(FolderSource &folders) : m_enumerator(folders) {}
 
     QString firstEntry(const QString &pattern, int attributes) override

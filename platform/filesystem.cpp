@@ -48,6 +48,9 @@ bool isFolderAt(const QByteArray &path)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An open folder, closed when the handle goes.
+using FolderHandle = std::unique_ptr<DIR, int (*)(DIR *)>;
+
 [[noreturn]] void cannotRead(const QString &what, int error)
 {
     throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
@@ -139,16 +142,15 @@ std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder)
             current = exact;
             continue;
         }
-        DIR *dir = ::opendir(current.constData());
+        const FolderHandle dir(::opendir(current.constData()), ::closedir);
         if (!dir)
             return std::nullopt;
         QList<QByteArray> candidates;
-        while (const dirent *entry = ::readdir(dir)) {
+        while (const dirent *entry = ::readdir(dir.get())) {
             if (HostNames::toText(entry->d_name, qsizetype(std::strlen(entry->d_name))).compare(component, Qt::CaseInsensitive) == 0
                 && isFolderAt(current + entry->d_name))
                 candidates.append(QByteArray(entry->d_name));
         }
-        ::closedir(dir);
         if (candidates.isEmpty())
             return std::nullopt;
         std::sort(candidates.begin(), candidates.end());
@@ -255,7 +257,7 @@ std::optional<bool> FileSystem::entryIsFolder(int folderFd, const dirent &entry)
 void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
-    const std::unique_ptr<DIR, int (*)(DIR *)> owner(dir, ::closedir);
+    const FolderHandle owner(dir, ::closedir);
     m_cache.folder = folder;
     m_cache.requested = requested;
     m_cache.resolved = resolved;

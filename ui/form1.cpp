@@ -56,7 +56,7 @@ Form1::Form1(QtPlatform &platform)
     m_mapFolder = std::make_unique<MapFolder>(platform, window);
     m_launcher = std::make_unique<MapLauncher>(platform, window);
     m_dialogs = std::make_unique<Dialogs>(platform, *this);
-    new WindowDragger(*this);
+    m_dragger = new WindowDragger(*this);
     connectHandlers();
     openMenuFromTheKeyboard();
     platform.setShownFolder([this] { return m_dir1->path(); });
@@ -77,13 +77,13 @@ void Form1::createControls()
         if (row->kind != ControlKind::Label && row->kind != ControlKind::Shape)
             m_controls.insert(QString::fromLatin1(row->name), factory.create(*row));
     }
-    m_label1 = static_cast<CaptionLabel *>(control(QStringLiteral("Label1")));
-    m_label2 = static_cast<CaptionLabel *>(control(QStringLiteral("Label2")));
-    m_label3 = static_cast<CaptionLabel *>(control(QStringLiteral("Label3")));
-    m_dir1 = static_cast<FolderListView *>(control(QStringLiteral("Dir1")));
-    m_file1 = static_cast<FileListView *>(control(QStringLiteral("File1")));
-    m_list1 = static_cast<ListBoxWidget *>(control(QStringLiteral("List1")));
-    m_formShaper1 = static_cast<FormShaper *>(control(QStringLiteral("FormShaper1")));
+    m_label1 = &controlAs<CaptionLabel>(QStringLiteral("Label1"));
+    m_label2 = &controlAs<CaptionLabel>(QStringLiteral("Label2"));
+    m_label3 = &controlAs<CaptionLabel>(QStringLiteral("Label3"));
+    m_dir1 = &controlAs<FolderListView>(QStringLiteral("Dir1"));
+    m_file1 = &controlAs<FileListView>(QStringLiteral("File1"));
+    m_list1 = &controlAs<ListBoxWidget>(QStringLiteral("List1"));
+    m_formShaper1 = &controlAs<FormShaper>(QStringLiteral("FormShaper1"));
 }
 
 // The rows that follow the mouse without a button held: the four options and "Options".
@@ -120,7 +120,7 @@ void Form1::setTabOrder()
 void Form1::connectHandlers()
 {
     for (const GameType &type : gameTypes) {
-        auto *option = static_cast<QRadioButton *>(control(QString::fromLatin1(type.option)));
+        auto *option = &controlAs<QRadioButton>(QString::fromLatin1(type.option));
         connect(option, &QRadioButton::clicked, this, [this, &type] {
             m_mapFolder->applyGameType(type);
             m_indicators.optionClicked(QString::fromLatin1(type.option));
@@ -132,9 +132,9 @@ void Form1::connectHandlers()
     });
     connect(m_file1, &FileListView::fileDoubleClicked, this,
             [this] { m_launcher->launchSelectedMap(MapLauncher::EntryPoint::DoubleClick); });
-    connect(static_cast<QPushButton *>(control(QStringLiteral("Command1"))), &QPushButton::clicked, this,
+    connect(&controlAs<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
             [this] { m_launcher->launchSelectedMap(MapLauncher::EntryPoint::PlayButton); });
-    connect(static_cast<QPushButton *>(control(QStringLiteral("Command2"))), &QPushButton::clicked, this,
+    connect(&controlAs<QPushButton>(QStringLiteral("Command2")), &QPushButton::clicked, this,
             [this] { m_dialogs->confirmExit(); });
 }
 
@@ -266,7 +266,7 @@ void Form1::paintEvent(QPaintEvent *)
 
 void Form1::mousePressEvent(QMouseEvent *)
 {
-    DragForm(*this, m_platform);
+    DragForm(*m_dragger, m_platform);
 }
 
 void Form1::mouseMoveEvent(QMouseEvent *)

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <stdexcept>
 
 class CaptionLabel;
 class FileListView;
@@ -20,6 +21,7 @@ class FolderListView;
 class FormShaper;
 class ListBoxWidget;
 class QtPlatform;
+class WindowDragger;
 
 // The main window: a borderless, top-most panel cut to two rounded rectangles, built from
 // the control table, with the handlers that tie its controls to map discovery and launching.
@@ -35,6 +37,16 @@ public:
     void load();
 
     QWidget *control(const QString & name) const;
+    // The control of that name as the kind the table makes it; a mismatch between the table
+    // and the code is a programming error and throws.
+    template <typename Widget>
+    Widget &controlAs(const QString &name) const
+    {
+        auto *widget = dynamic_cast<Widget *>(control(name));
+        if (!widget)
+            throw std::logic_error("control " + name.toStdString() + " is not of the expected kind");
+        return *widget;
+    }
     void setControlLeft(const QString & name, int twips);
     MapWindow mapWindow();
     // Created, unseen, the first time the menu is needed.
@@ -72,6 +84,7 @@ private:
     FileListView *m_file1 = nullptr;
     ListBoxWidget *m_list1 = nullptr;
     FormShaper *m_formShaper1 = nullptr;
+    WindowDragger *m_dragger = nullptr;
 
     // Made once the controls they work on exist.
     std::unique_ptr<StartUp> m_startUp;

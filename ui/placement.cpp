@@ -25,11 +25,10 @@ void CenterForm(QWidget &form, const ScreenMetrics &screen)
     form.move(Twips::toPixels(place.x()), Twips::toPixels(place.y()));
 }
 
-int DragForm(QWidget &form, Platform &platform)
+int DragForm(WindowDragger &dragger, Platform &platform)
 {
     platform.pumpEvents();
-    auto *dragger = form.findChild<WindowDragger *>();
-    return dragger && dragger->start() ? 1 : 0;
+    return dragger.start() ? 1 : 0;
 }
 
 WindowDragger::WindowDragger(QWidget &window)

@@ -16,9 +16,11 @@ int MakeTopmost(QWidget &form);
 QPointF centredPosition(const ScreenMetrics &screen, QSizeF windowTwips);
 void CenterForm(QWidget &form, const ScreenMetrics &screen);
 
-// Hands the window to the window manager's move loop, which moves it with the mouse until
-// the button is released. Returns 1 when a drag was started.
-int DragForm(QWidget &form, Platform &platform);
+class WindowDragger;
+
+// Hands the window to the window manager's move loop (through its dragger), which moves it
+// with the mouse until the button is released. Returns 1 when a drag was started.
+int DragForm(WindowDragger &dragger, Platform &platform);
 
 // Follows the mouse for a window being dragged. The system move is started on the first
 // move with the button held (starting it on the press races with a quick release) and

@@ -98,8 +98,8 @@ void chooseEventLoop()
 }
 
 QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations)
-    : EnumeratingPlatform(m_fileSystem)
-    , m_fileSystem(drives)
+    : FileSystemOwner(drives)
+    , EnumeratingPlatform(m_fileSystem)
     , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
     , m_installations(std::move(installations))
 {

@@ -14,8 +14,16 @@
 // every folder, and Qt's own loop costs a third less per pump than the GLib one.
 void chooseEventLoop();
 
+// Owns the file system, as a base listed first, so that it exists before the enumeration
+// built on it.
+struct FileSystemOwner
+{
+    explicit FileSystemOwner(DriveTable drives) : m_fileSystem(std::move(drives)) {}
+    FileSystem m_fileSystem;
+};
+
 // The platform services on Qt and Linux.
-class QtPlatform : public EnumeratingPlatform
+class QtPlatform : private FileSystemOwner, public EnumeratingPlatform
 {
 public:
     explicit QtPlatform(DriveTable drives, QList<Installation> installations = {});
@@ -38,7 +46,6 @@ public:
 private:
     QString shownHostFolder() const;
 
-    FileSystem m_fileSystem;
     Launcher m_launcher;
     QList<Installation> m_installations;
     std::function<QString()> m_shownFolder;
