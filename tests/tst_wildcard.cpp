@@ -1,3 +1,4 @@
+#include "referencewildcard.h"
 #include "wildcard.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@ private slots:
     void matches();
     void anyTextIsSafe_data();
     void anyTextIsSafe();
+    void agreesWithThePlainRules();
 };
 
 void TestWildcard::matches_data()
@@ -63,9 +65,32 @@ void TestWildcard::anyTextIsSafe()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, name);
-    // Terminates and answers consistently for text of any shape.
-    QCOMPARE(wildcardMatch(pattern, name), wildcardMatch(pattern, name));
+    // Terminates, and answers as the plain rules do, for text of any shape.
+    QCOMPARE(wildcardMatch(pattern, name), referenceWildcardMatch(pattern, name));
     QVERIFY(wildcardMatch(QStringLiteral("*"), name));
+}
+
+// Many patterns and names from a small alphabet that holds every special case: the fast
+// paths (a prefix and suffix around one "*", the greedy matcher, "*.") against the rules.
+void TestWildcard::agreesWithThePlainRules()
+{
+    const QString alphabet = QString::fromUtf8("aAb.*?éÉK\u212A");
+    quint32 seed = 7;
+    const auto pick = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525 + 1013904223;
+            text += alphabet[qsizetype((seed >> 8) % quint32(alphabet.size()))];
+        }
+        return text;
+    };
+    for (int round = 0; round < 50000; ++round) {
+        const QString pattern = pick(round % 7);
+        QString name = pick(round % 9);
+        name.remove(u'*').remove(u'?');
+        QVERIFY2(wildcardMatch(pattern, name) == referenceWildcardMatch(pattern, name),
+                 qPrintable(pattern + QStringLiteral(" / ") + name));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestWildcard)

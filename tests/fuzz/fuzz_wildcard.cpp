@@ -1,3 +1,4 @@
+#include "referencewildcard.h"
 #include "wildcard.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString pattern = QString::fromUtf8(text, qsizetype(half));
     const QString name = QString::fromUtf8(text + half, qsizetype(size - half));
 
-    const bool match = wildcardMatch(pattern, name);
-    if (match != wildcardMatch(pattern, name))
+    // The fast paths answer as the plain rules do.
+    if (wildcardMatch(pattern, name) != referenceWildcardMatch(pattern, name))
         std::abort();
     if (!wildcardMatch(QStringLiteral("*"), name))
         std::abort();
