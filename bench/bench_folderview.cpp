@@ -4,6 +4,8 @@
 #include "filesystem.h"
 #include "folderlistview.h"
 
+#include "median.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,11 +34,6 @@ void ensureFolders(const QByteArray &root, int count)
     QFile(QFile::decodeName(done)).open(QIODevice::WriteOnly);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "form1.h"
 #include "qtplatform.h"
 
+#include "median.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,11 +37,6 @@ QString ensureMapFolder(const QString &folder)
     return folder;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 int bareListing(const QByteArray &folder)
 {

@@ -11,6 +11,8 @@
 #include "qtplatform.h"
 #include "walker.h"
 
+#include "median.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,11 +63,6 @@ private:
     QString m_text;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double timeOnce(const std::function<void()> &work)
 {

@@ -1,5 +1,6 @@
 #include "mapfolder.h"
 
+#include "boxoverwindow.h"
 #include "platform.h"
 #include "platformerror.h"
 
@@ -42,8 +43,6 @@ void MapFolder::changeMapFolder()
 // The views keep the folder they had; the user learns which text was not a folder.
 void MapFolder::tellFolderRefused(const QString &typed)
 {
-    m_window.Form1.hide();
-    m_platform.showMessage(QStringLiteral("The folder \"%1\" could not be opened.").arg(typed), MessageStyle::Ok,
-                           newFolderTitle);
-    m_window.Form1.show();
+    tellOverHiddenWindow(m_platform, m_window.Form1, QStringLiteral("The folder \"%1\" could not be opened.").arg(typed),
+                         newFolderTitle);
 }

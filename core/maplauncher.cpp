@@ -1,5 +1,6 @@
 #include "maplauncher.h"
 
+#include "boxoverwindow.h"
 #include "hostnames.h"
 #include "platform.h"
 #include "platformerror.h"
@@ -75,7 +76,5 @@ void MapLauncher::openWebSite()
 
 void MapLauncher::tellUser(const QString &text, const QString &title)
 {
-    m_window.Form1.hide();
-    m_platform.showMessage(text, MessageStyle::Ok, title);
-    m_window.Form1.show();
+    tellOverHiddenWindow(m_platform, m_window.Form1, text, title);
 }

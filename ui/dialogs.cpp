@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "boxoverwindow.h"
 #include "platform.h"
 #include "views.h"
 
@@ -39,21 +40,14 @@ QString Dialogs::thanksText()
         "(for making Unreal in the first place)!");
 }
 
-void Dialogs::showBox(const QString &text, const QString &title)
-{
-    m_form1.hide();
-    m_platform.showMessage(text, MessageStyle::Ok, title);
-    m_form1.show();
-}
-
 void Dialogs::showAbout()
 {
-    showBox(aboutText(), aboutTitle);
+    tellOverHiddenWindow(m_platform, m_form1, aboutText(), aboutTitle);
 }
 
 void Dialogs::showThanks()
 {
-    showBox(thanksText(), thanksTitle);
+    tellOverHiddenWindow(m_platform, m_form1, thanksText(), thanksTitle);
 }
 
 void Dialogs::confirmExit()

@@ -21,8 +21,6 @@ public:
     static QString thanksText();
 
 private:
-    void showBox(const QString &text, const QString &title);
-
     Platform &m_platform;
     WindowOps &m_form1;
 };

@@ -2,6 +2,7 @@
 
 #include "filesystem.h"
 #include "platformerror.h"
+#include "sortednames.h"
 #include "wildcard.h"
 #include "winpath.h"
 
@@ -42,10 +43,7 @@ void FileListView::refill()
     } catch (const PlatformError &) {
         names.clear(); // a folder that cannot be listed shows as empty
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    m_model->setStringList(names);
+    m_model->setStringList(sortedIgnoringCase(std::move(names)));
 }
 
 int FileListView::count() const

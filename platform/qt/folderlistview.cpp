@@ -2,6 +2,7 @@
 
 #include "filesystem.h"
 #include "platformerror.h"
+#include "sortednames.h"
 #include "winpath.h"
 
 #include <QAbstractListModel>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-QStringList sortedIgnoringCase(QStringList names)
-{
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
-}
 
 // The names below the drive's root as they are on disk, from the folder's host path.
 QStringList namesOnDisk(const QString &hostFolder, const QString &hostRoot, qsizetype depth)
