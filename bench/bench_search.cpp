@@ -31,12 +31,12 @@ class HeadlessPlatform : public EnumeratingPlatform
 public:
     explicit HeadlessPlatform(const DriveTable &drives) : EnumeratingPlatform(m_fileSystem), m_fileSystem(drives) {}
 
-    int showMessage(const QString &, int, const QString &) override { return 0; }
+    Answer showMessage(const QString &, MessageStyle, const QString &) override { return Answer::Ok; }
     QString askText(const QString &, const QString &) override { return {}; }
-    void runCommand(const QString &, int) override {}
+    void runCommand(const QString &, WindowMode) override {}
     void pumpEvents() override {}
     ScreenMetrics screen() const override { return {}; }
-    void setPointer(int) override {}
+    void setPointer(Pointer) override {}
     [[noreturn]] void endProgram() override { std::abort(); }
 
 private:

@@ -97,7 +97,7 @@ bool StartUp::tryTypedDrive()
             showCount();
             return true;
         }
-        if (m_platform.showMessage(notFoundQuestion, MessageStyle::YesNo, notFoundTitle) == MessageAnswer::Yes)
+        if (m_platform.showMessage(notFoundQuestion, MessageStyle::YesNo, notFoundTitle) == Answer::Yes)
             return false;
     }
 }

@@ -51,7 +51,7 @@ const WinPath &DirectoryEnumerator::folderOf(const QString &pattern, qsizetype l
     return m_lastFolder;
 }
 
-QString DirectoryEnumerator::firstEntry(const QString &pattern, int attributes)
+QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attributes)
 {
     m_names.clear();
     m_next = 0;
@@ -70,7 +70,7 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, int attributes)
 
     const FolderListing &listing = m_folders.list(folder);
     m_names.reserve(listing.size());
-    const bool withFolders = attributes & Directory;
+    const bool withFolders = attributes == Directory;
     const WildcardPattern wildcard(name);
     for (const FolderEntry entry : listing) {
         bool wanted;

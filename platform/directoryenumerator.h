@@ -12,7 +12,7 @@ class DirectoryEnumerator : public Enumeration
 public:
     explicit DirectoryEnumerator(FolderSource &folders);
 
-    QString firstEntry(const QString &pattern, int attributes) override;
+    QString firstEntry(const QString &pattern, Attributes attributes) override;
     QString nextEntry() override;
     std::optional<FolderKey> folderKey(const QString &folder) override;
 

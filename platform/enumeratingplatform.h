@@ -11,7 +11,7 @@ public:
     // The folders are only kept by reference here.
     explicit EnumeratingPlatform(FolderSource &folders) : m_enumerator(folders) {}
 
-    QString firstEntry(const QString &pattern, int attributes) override
+    QString firstEntry(const QString &pattern, Attributes attributes) override
     {
         return m_enumerator.firstEntry(pattern, attributes);
     }

@@ -11,7 +11,10 @@
 class Enumeration
 {
 public:
-    enum Attributes { Normal = 0, Directory = 16 };
+    // The attribute sets, with their Win32 numbers: plain files, or folders as well.
+    enum class Attributes : int { Normal = 0, Directory = 16 };
+    static constexpr Attributes Normal = Attributes::Normal;
+    static constexpr Attributes Directory = Attributes::Directory;
 
     virtual ~Enumeration() = default;
 
@@ -19,7 +22,7 @@ public:
     // Normal yields plain files only; Directory yields the same plain files, the subfolders
     // and, below a drive's root, "." and "..". Throws PlatformError for a malformed pattern,
     // a drive that is missing or not ready, and a folder that cannot be read.
-    virtual QString firstEntry(const QString &pattern, int attributes) = 0;
+    virtual QString firstEntry(const QString &pattern, Attributes attributes) = 0;
     // The next name of the current enumeration, or empty text once it is exhausted.
     virtual QString nextEntry() = 0;
 

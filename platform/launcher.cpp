@@ -73,7 +73,7 @@ bool Launcher::startDetached(const QString &program, const QStringList &argument
     return process.startDetached();
 }
 
-void Launcher::runCommand(const QString &commandLine, int windowMode) const
+void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) const
 {
     const qsizetype blank = commandLine.indexOf(u' ');
     const QString program = blank < 0 ? commandLine : commandLine.left(blank);
@@ -108,7 +108,7 @@ bool Launcher::wineRegistersScheme(const QString &scheme) const
     return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix), scheme);
 }
 
-bool Launcher::openThroughWine(const QString &scheme, const QString &address, int windowMode) const
+bool Launcher::openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const
 {
     if (m_winePrefix.isEmpty())
         return false;

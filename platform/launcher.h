@@ -2,6 +2,7 @@
 
 #include "desktophandler.h"
 #include "installations.h"
+#include "platform.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -24,13 +25,13 @@ public:
     void setGames(QList<Installation> games, std::function<QString()> shownFolder, QString startUpGame);
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
-    void runCommand(const QString &commandLine, int windowMode) const;
+    void runCommand(const QString &commandLine, WindowMode windowMode) const;
 
 private:
     QString findOnPath(const QString &program) const;
     bool startDetached(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment, const QString &workingFolder = {}) const;
-    bool openThroughWine(const QString &scheme, const QString &address, int windowMode) const;
+    bool openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const;
     bool openThroughDesktop(const QString &scheme, const QString &address) const;
     bool openThroughGame(const QString &address) const;
     const Installation *firstGame(const std::function<bool(const Installation &)> &rule) const;

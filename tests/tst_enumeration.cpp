@@ -4,6 +4,8 @@
 #include "testtree.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(Enumeration::Attributes)
 #include <memory>
 
 // The directory enumeration on real folders: drive C: is a temporary folder.
@@ -29,7 +31,7 @@ private slots:
     void unreadableFolderIsAnError();
 
 private:
-    QStringList all(const QString &pattern, int attributes);
+    QStringList all(const QString &pattern, Enumeration::Attributes attributes);
 
     std::unique_ptr<TestTree> m_tree;
     std::unique_ptr<FileSystem> m_fileSystem;
@@ -66,7 +68,7 @@ void TestEnumeration::cleanup()
     m_tree.reset();
 }
 
-QStringList TestEnumeration::all(const QString &pattern, int attributes)
+QStringList TestEnumeration::all(const QString &pattern, Enumeration::Attributes attributes)
 {
     QStringList names;
     for (QString name = m_enumeration->firstEntry(pattern, attributes); !name.isEmpty();
@@ -79,11 +81,11 @@ QStringList TestEnumeration::all(const QString &pattern, int attributes)
 void TestEnumeration::lists_data()
 {
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<int>("attributes");
+    QTest::addColumn<Enumeration::Attributes>("attributes");
     QTest::addColumn<QStringList>("expected");
 
-    const int files = Enumeration::Normal;
-    const int folders = Enumeration::Directory;
+    const auto files = Enumeration::Normal;
+    const auto folders = Enumeration::Directory;
     QTest::newRow("maps, files only") << "C:\\Unreal\\Maps\\*.unr" << files
                                       << QStringList{".hidden.unr", "DM-Deck.unr", "Entry.unr", "dk-Gloom.UNR"};
     QTest::newRow("maps with folders") << "C:\\Unreal\\Maps\\*.unr" << folders
@@ -109,7 +111,7 @@ void TestEnumeration::lists_data()
 void TestEnumeration::lists()
 {
     QFETCH(QString, pattern);
-    QFETCH(int, attributes);
+    QFETCH(Enumeration::Attributes, attributes);
     QFETCH(QStringList, expected);
     expected.sort();
     QCOMPARE(all(pattern, attributes), expected);
@@ -134,11 +136,11 @@ void TestEnumeration::commonEntriesComeInTheSameOrder()
         m_tree->folder(QStringLiteral("Many/folder%1").arg(i));
     }
     QStringList files;
-    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), 0); !name.isEmpty();
+    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), Enumeration::Normal); !name.isEmpty();
          name = m_enumeration->nextEntry())
         files.append(name);
     QStringList common;
-    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), 16); !name.isEmpty();
+    for (QString name = m_enumeration->firstEntry(QStringLiteral("C:\\Many\\*."), Enumeration::Directory); !name.isEmpty();
          name = m_enumeration->nextEntry()) {
         if (name.startsWith(u"plain"))
             common.append(name);
@@ -149,15 +151,15 @@ void TestEnumeration::commonEntriesComeInTheSameOrder()
 
 void TestEnumeration::nextEntryAfterTheEndStaysEmpty()
 {
-    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\entry.unr"), 0), QStringLiteral("Entry.unr"));
+    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\entry.unr"), Enumeration::Normal), QStringLiteral("Entry.unr"));
     QCOMPARE(m_enumeration->nextEntry(), QString());
     QCOMPARE(m_enumeration->nextEntry(), QString());
 }
 
 void TestEnumeration::firstEntryEndsTheEnumerationInProgress()
 {
-    QVERIFY(!m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0).isEmpty());
-    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\System\\*.exe"), 0), QStringLiteral("Unreal.exe"));
+    QVERIFY(!m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).isEmpty());
+    QCOMPARE(m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\System\\*.exe"), Enumeration::Normal), QStringLiteral("Unreal.exe"));
     QCOMPARE(m_enumeration->nextEntry(), QString());
 }
 
@@ -187,7 +189,7 @@ void TestEnumeration::folderLinkToAncestorIsListedAsFolder()
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\*."), Enumeration::Directory),
              (QStringList{".", "..", "loop"}));
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\*."), Enumeration::Normal), QStringList());
-    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\loop\\Maps\\Extra\\loop\\System\\*.exe"), 0),
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\loop\\Maps\\Extra\\loop\\System\\*.exe"), Enumeration::Normal),
              QStringList{"Unreal.exe"});
 }
 
@@ -205,10 +207,10 @@ void TestEnumeration::folderKeyIsTheSameThroughALink()
 
 void TestEnumeration::seesAFileAddedSinceTheLastListing()
 {
-    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList());
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), Enumeration::Normal), QStringList());
     QTest::qSleep(30); // past the file system's clock tick, within the kept listing's lifetime
     m_tree->file("Unreal/Maps/Real-New.unr");
-    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), 0), QStringList{"Real-New.unr"});
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), Enumeration::Normal), QStringList{"Real-New.unr"});
 }
 
 // A disk whose folder stays open cannot be unmounted.
@@ -224,11 +226,11 @@ void TestEnumeration::noFolderStaysOpen()
         }
         return open;
     };
-    QVERIFY(!all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0).isEmpty());
+    QVERIFY(!all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).isEmpty());
     QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\System")));
     QCOMPARE(openFolders(), QStringList());
     // The kept listing still serves the next look at the same folder.
-    QVERIFY(!all(QStringLiteral("C:\\Unreal\\System\\*.exe"), 0).isEmpty());
+    QVERIFY(!all(QStringLiteral("C:\\Unreal\\System\\*.exe"), Enumeration::Normal).isEmpty());
     QCOMPARE(openFolders(), QStringList());
 }
 
@@ -247,7 +249,7 @@ void TestEnumeration::unreadableFolderIsAnError()
     if (geteuid() == 0)
         QSKIP("the superuser reads every folder");
     QFile::setPermissions(m_tree->path("Unreal/Maps"), permissions);
-    QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), 0));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal));
     QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(WindowMode)
+
 #include <sys/stat.h>
 
 // Launching with stub programs on a private search path; each stub writes its arguments,
@@ -109,21 +111,21 @@ void TestLauncher::nothingToStartIsAnError()
     QFETCH(QString, commandLine);
     TestTree tree;
     stub(tree, "recorder", "args");
-    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), QString()).runCommand(commandLine, 2));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), QString()).runCommand(commandLine, WindowMode::ShowMinimized));
 }
 
 void TestLauncher::standsInForStartThroughWine_data()
 {
-    QTest::addColumn<int>("windowMode");
+    QTest::addColumn<WindowMode>("windowMode");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("minimised") << 2 << QStringList{"start", "/min", "unreal://DM My Map.unr"};
-    QTest::newRow("normal") << 1 << QStringList{"start", "unreal://DM My Map.unr"};
+    QTest::newRow("minimised") << WindowMode::ShowMinimized << QStringList{"start", "/min", "unreal://DM My Map.unr"};
+    QTest::newRow("normal") << WindowMode::Normal << QStringList{"start", "unreal://DM My Map.unr"};
 }
 
 void TestLauncher::standsInForStartThroughWine()
 {
-    QFETCH(int, windowMode);
+    QFETCH(WindowMode, windowMode);
     QFETCH(QStringList, expected);
     TestTree tree;
     stub(tree, "wine", "wine-args");
@@ -165,10 +167,10 @@ void TestLauncher::standsInForStartThroughTheDesktop()
     };
     const Launcher launcher(pathOnly(tree), tree.path("prefix"), lookup);
     if (desktopOpens) {
-        launcher.runCommand("start.exe " + address, 2);
+        launcher.runCommand("start.exe " + address, WindowMode::ShowMinimized);
         QTRY_COMPARE(recorded(tree, "open-args"), QStringList{address});
     } else {
-        QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe " + address, 2));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe " + address, WindowMode::ShowMinimized));
     }
     QCOMPARE(asked, QStringList{address.left(address.indexOf(u':'))});
     QVERIFY(!QFile::exists(tree.path("wine-args")));
@@ -194,7 +196,7 @@ void TestLauncher::registryThatIsNoFileIsPassedOver()
     else
         tree.folder("prefix/system.reg");
     const Launcher launcher(pathOnly(tree), tree.path("prefix"), [](const QString &) { return QString(); });
-    QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe unreal://DM-Deck16.unr", 2));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe unreal://DM-Deck16.unr", WindowMode::ShowMinimized));
     QVERIFY(!QFile::exists(tree.path("wine-args")));
 }
 

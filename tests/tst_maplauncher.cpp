@@ -50,7 +50,7 @@ void TestMapLauncher::launchesSelectedMap()
 
     QCOMPARE(form.platform.commands.size(), 1);
     QCOMPARE(form.platform.commands.first().first, command);
-    QCOMPARE(form.platform.commands.first().second, 2);
+    QCOMPARE(form.platform.commands.first().second, WindowMode::ShowMinimized);
     QCOMPARE(form.platform.log, QStringList{"run:" + command}); // the window stays as it is
 }
 
@@ -76,7 +76,7 @@ void TestMapLauncher::nothingSelected()
     if (!log.isEmpty()) {
         QCOMPARE(form.platform.messages.first().prompt,
                  QStringLiteral("You must select a map to play from the list on the form!"));
-        QCOMPARE(form.platform.messages.first().style, 0);
+        QCOMPARE(form.platform.messages.first().style, MessageStyle::Ok);
     }
 }
 
@@ -141,7 +141,7 @@ void TestMapLauncher::webLink()
     QCOMPARE(form.platform.commands.size(), 1);
     QCOMPARE(form.platform.commands.first().first,
              QStringLiteral("start.exe http://") + MapLauncher::webSiteHost + QStringLiteral("/brackenfold"));
-    QCOMPARE(form.platform.commands.first().second, 2);
+    QCOMPARE(form.platform.commands.first().second, WindowMode::ShowMinimized);
 }
 
 void TestMapLauncher::webLinkFailsSilently()

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+Q_DECLARE_METATYPE(MessageStyle)
+Q_DECLARE_METATYPE(Answer)
+
 class TestOptionsMenu : public QObject
 {
     Q_OBJECT
@@ -157,18 +160,18 @@ void TestOptionsMenu::dialogs_data()
 {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("style");
+    QTest::addColumn<MessageStyle>("style");
 
-    QTest::newRow("About") << 0 << "About Brackenfold's Tarnwick" << 0;
-    QTest::newRow("thanks") << 1 << "My special thanks!" << 0;
-    QTest::newRow("exit") << 2 << "Exit Program for real?" << 260;
+    QTest::newRow("About") << 0 << "About Brackenfold's Tarnwick" << MessageStyle::Ok;
+    QTest::newRow("thanks") << 1 << "My special thanks!" << MessageStyle::Ok;
+    QTest::newRow("exit") << 2 << "Exit Program for real?" << MessageStyle::YesNoDefaultNo;
 }
 
 void TestOptionsMenu::dialogs()
 {
     QFETCH(int, which);
     QFETCH(QString, title);
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     FakePlatform platform;
     FakeWindow form(platform.log);
     Dialogs dialogs(platform, form);
@@ -206,17 +209,17 @@ void TestOptionsMenu::thanksNoteShape()
 
 void TestOptionsMenu::exitConfirmation_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Answer>("answer");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("Yes ends the program") << 6 << QStringList{"hide", "message:Exit Program for real?", "unload", "end"};
-    QTest::newRow("No comes back") << 7 << QStringList{"hide", "message:Exit Program for real?", "show"};
-    QTest::newRow("any other answer is No") << 2 << QStringList{"hide", "message:Exit Program for real?", "show"};
+    QTest::newRow("Yes ends the program") << Answer::Yes << QStringList{"hide", "message:Exit Program for real?", "unload", "end"};
+    QTest::newRow("No comes back") << Answer::No << QStringList{"hide", "message:Exit Program for real?", "show"};
+    QTest::newRow("any other answer is No") << Answer::Ok << QStringList{"hide", "message:Exit Program for real?", "show"};
 }
 
 void TestOptionsMenu::exitConfirmation()
 {
-    QFETCH(int, answer);
+    QFETCH(Answer, answer);
     QFETCH(QStringList, log);
     FakePlatform platform;
     FakeWindow form(platform.log);
@@ -234,7 +237,7 @@ void TestOptionsMenu::failingExitBoxCountsAsNo()
     class FailingBoxes : public FakePlatform
     {
     public:
-        int showMessage(const QString &, int, const QString &) override { throw PlatformError(QStringLiteral("no box")); }
+        Answer showMessage(const QString &, MessageStyle, const QString &) override { throw PlatformError(QStringLiteral("no box")); }
     } platform;
     FakeWindow form(platform.log);
     Dialogs(platform, form).confirmExit();

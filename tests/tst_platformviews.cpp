@@ -19,6 +19,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(MessageStyle)
+Q_DECLARE_METATYPE(Answer)
 #include <memory>
 
 #include <fcntl.h>
@@ -245,23 +248,23 @@ void TestPlatformViews::listBoxKeepsOrderAndMoves()
 
 void TestPlatformViews::messageBoxStyles_data()
 {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<MessageStyle>("style");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("buttons");
 
-    QTest::newRow("OK, Enter") << 0 << int(Qt::Key_Return) << 1 << 1;
-    QTest::newRow("Yes/No, Enter is Yes") << 4 << int(Qt::Key_Return) << 6 << 2;
-    QTest::newRow("Yes/No, Escape is No") << 4 << int(Qt::Key_Escape) << 7 << 2;
-    QTest::newRow("No as default, Enter is No") << 260 << int(Qt::Key_Return) << 7 << 2;
-    QTest::newRow("No as default, Y is Yes") << 260 << int(Qt::Key_Y) << 6 << 2;
+    QTest::newRow("OK, Enter") << MessageStyle::Ok << int(Qt::Key_Return) << Answer::Ok << 1;
+    QTest::newRow("Yes/No, Enter is Yes") << MessageStyle::YesNo << int(Qt::Key_Return) << Answer::Yes << 2;
+    QTest::newRow("Yes/No, Escape is No") << MessageStyle::YesNo << int(Qt::Key_Escape) << Answer::No << 2;
+    QTest::newRow("No as default, Enter is No") << MessageStyle::YesNoDefaultNo << int(Qt::Key_Return) << Answer::No << 2;
+    QTest::newRow("No as default, Y is Yes") << MessageStyle::YesNoDefaultNo << int(Qt::Key_Y) << Answer::Yes << 2;
 }
 
 void TestPlatformViews::messageBoxStyles()
 {
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     QFETCH(int, key);
-    QFETCH(int, answer);
+    QFETCH(Answer, answer);
     QFETCH(int, buttons);
     QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
     QString title;
@@ -290,7 +293,7 @@ void TestPlatformViews::messageBoxBreaksLinesAtCarriageReturns()
         text = static_cast<QMessageBox *>(box)->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    platform.showMessage(QStringLiteral("one\rtwo\r\rthree\r"), 0, QStringLiteral("t"));
+    platform.showMessage(QStringLiteral("one\rtwo\r\rthree\r"), MessageStyle::Ok, QStringLiteral("t"));
     QCOMPARE(text, QStringLiteral("one\ntwo\n\nthree\n"));
 }
 
@@ -318,7 +321,7 @@ void TestPlatformViews::longTextsWrapInsideTheScreen()
         shown = static_cast<QMessageBox *>(open)->text();
         QTest::keyClick(open, Qt::Key_Return);
     });
-    platform.showMessage(prompt, 0, QStringLiteral("t"));
+    platform.showMessage(prompt, MessageStyle::Ok, QStringLiteral("t"));
     QVERIFY2(box.width() <= screen.width(), qPrintable(QStringLiteral("%1 px on %2").arg(box.width()).arg(screen.width())));
     QCOMPARE(shown.remove(QChar(0x200B)), prompt); // nothing to see but the text
 }
@@ -426,13 +429,13 @@ void TestPlatformViews::pointerForTheWholeApplication()
 {
     QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
     QVERIFY(!QApplication::overrideCursor());
-    platform.setPointer(11);
+    platform.setPointer(Pointer::Hourglass);
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    platform.setPointer(11);
-    platform.setPointer(0);
+    platform.setPointer(Pointer::Hourglass);
+    platform.setPointer(Pointer::Default);
     QVERIFY(!QApplication::overrideCursor()); // every window shows its own pointer again
-    platform.setPointer(0);
+    platform.setPointer(Pointer::Default);
     QVERIFY(!QApplication::overrideCursor());
 }
 

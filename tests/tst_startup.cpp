@@ -77,7 +77,7 @@ void TestStartUp::installedGameElsewhere()
         form.platform.tree.addFile(heroic + QStringLiteral("\\DM-Two.unr"));
     }
     form.platform.installedMaps = heroic;
-    form.platform.messageAnswers = {6}; // Yes to the offer of a search, should it come
+    form.platform.messageAnswers = {Answer::Yes}; // Yes to the offer of a search, should it come
     if (expectedFolder.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, StartUp(form.platform, form.window()).locateMaps());
         QCOMPARE(form.platform.asked.first(), QStringLiteral("Locate Unreal Folder"));
@@ -94,22 +94,22 @@ void TestStartUp::installedGameElsewhere()
 void TestStartUp::typedDrive_data()
 {
     QTest::addColumn<QStringList>("typed");
-    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<Answer>>("answers");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("questions");
 
-    QTest::newRow("letter as typed, lower case") << QStringList{"d"} << QList<int>() << "d:\\Unreal\\Maps" << 0;
-    QTest::newRow("letter as typed, upper case") << QStringList{"D"} << QList<int>() << "D:\\Unreal\\Maps" << 0;
-    QTest::newRow("D: refused, then d") << QStringList{"D:", "d"} << QList<int>{7} << "d:\\Unreal\\Maps" << 1;
+    QTest::newRow("letter as typed, lower case") << QStringList{"d"} << QList<Answer>() << "d:\\Unreal\\Maps" << 0;
+    QTest::newRow("letter as typed, upper case") << QStringList{"D"} << QList<Answer>() << "D:\\Unreal\\Maps" << 0;
+    QTest::newRow("D: refused, then d") << QStringList{"D:", "d"} << QList<Answer>{Answer::No} << "d:\\Unreal\\Maps" << 1;
     QTest::newRow("cancel and empty answers, No each time")
-        << QStringList{"", "", "E", "D"} << QList<int>{7, 7, 7} << "D:\\Unreal\\Maps" << 3;
-    QTest::newRow("blank before the letter") << QStringList{" D", "D"} << QList<int>{7} << "D:\\Unreal\\Maps" << 1;
+        << QStringList{"", "", "E", "D"} << QList<Answer>{Answer::No, Answer::No, Answer::No} << "D:\\Unreal\\Maps" << 3;
+    QTest::newRow("blank before the letter") << QStringList{" D", "D"} << QList<Answer>{Answer::No} << "D:\\Unreal\\Maps" << 1;
 }
 
 void TestStartUp::typedDrive()
 {
     QFETCH(QStringList, typed);
-    QFETCH(QList<int>, answers);
+    QFETCH(QList<Answer>, answers);
     QFETCH(QString, folder);
     QFETCH(int, questions);
     FakeForm form;
@@ -123,7 +123,7 @@ void TestStartUp::typedDrive()
     QCOMPARE(form.platform.messages.size(), questions);
     for (const ShownMessage &message : form.platform.messages) {
         QCOMPARE(message.title, QStringLiteral("Unreal Not Found"));
-        QCOMPARE(message.style, 4);
+        QCOMPARE(message.style, MessageStyle::YesNo);
     }
     QCOMPARE(form.Dir1.path(), folder);
     QCOMPARE(form.File1.path(), folder);
@@ -170,7 +170,7 @@ void TestStartUp::driveSearch()
         tree.addFile(map);
     for (const QString &folder : folders)
         tree.addFolder(folder);
-    form.platform.messageAnswers = {6};
+    form.platform.messageAnswers = {Answer::Yes};
     StartUp(form.platform, form.window()).locateMaps();
 
     for (QChar drive : QStringLiteral("CDEF")) {
@@ -190,7 +190,7 @@ void TestStartUp::searchShowsListAndHourglass()
     FakeForm form;
     form.platform.tree.addFile(QStringLiteral("C:\\Unreal\\Maps\\Sub\\m.unr"));
     form.platform.textAnswers = {QStringLiteral("x")};
-    form.platform.messageAnswers = {6};
+    form.platform.messageAnswers = {Answer::Yes};
     StartUp(form.platform, form.window()).locateMaps();
 
     QCOMPARE(form.List1.tops, (QList<int>{3240, 10000}));
@@ -198,7 +198,7 @@ void TestStartUp::searchShowsListAndHourglass()
     QCOMPARE(log.mid(0, 4), (QStringList{"ask:Locate Unreal Folder", "message:Unreal Not Found", "show", "pointer:11"}));
     QVERIFY(log.indexOf("pump") > log.indexOf("pointer:11"));
     QCOMPARE(log.last(), QStringLiteral("pointer:0"));
-    QCOMPARE(form.platform.pointer, 0);
+    QCOMPARE(form.platform.pointer, Pointer::Default);
 }
 
 void TestStartUp::noMapsAnywhereEndsTheProgram()
@@ -207,13 +207,13 @@ void TestStartUp::noMapsAnywhereEndsTheProgram()
     form.platform.tree.addFile(QStringLiteral("C:\\Windows\\notes.txt"));
     form.platform.tree.addFolder(QStringLiteral("D:\\"));
     form.platform.tree.setNotReady(u'E');
-    form.platform.messageAnswers = {6};
+    form.platform.messageAnswers = {Answer::Yes};
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, StartUp(form.platform, form.window()).locateMaps());
 
     const ShownMessage &last = form.platform.messages.last();
     QCOMPARE(last.prompt, QStringLiteral("Maybe you should install Unreal, no maps found!"));
     QCOMPARE(last.title, QStringLiteral("DUH!!!!"));
-    QCOMPARE(last.style, 0);
+    QCOMPARE(last.style, MessageStyle::Ok);
     QCOMPARE(form.platform.log.mid(form.platform.log.size() - 3),
              (QStringList{"pointer:0", "message:DUH!!!!", "end"}));
     QVERIFY(form.Form1.visible); // the message comes over the shown window
@@ -281,7 +281,7 @@ void TestStartUp::endingDuringTheSearchEndsAtOnce()
     FakeForm form;
     for (int i = 0; i < 5; ++i)
         form.platform.tree.addFile(QStringLiteral("C:\\F%1\\m.unr").arg(i));
-    form.platform.messageAnswers = {6};
+    form.platform.messageAnswers = {Answer::Yes};
     form.platform.onPump = [&form] { form.platform.endProgram(); };
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, StartUp(form.platform, form.window()).locateMaps());
     QCOMPARE(form.List1.count(), 1);

@@ -54,12 +54,12 @@ void Dialogs::confirmExit()
 {
     m_form1.hide();
     // From here on a step that fails is passed over: no answer counts as No.
-    int answer = 0;
+    Answer answer = Answer::No;
     try {
         answer = m_platform.showMessage(exitPrompt, MessageStyle::YesNoDefaultNo, exitTitle);
     } catch (...) {
     }
-    if (answer == MessageAnswer::Yes) {
+    if (answer == Answer::Yes) {
         try {
             m_form1.unload();
         } catch (...) {

@@ -62,7 +62,7 @@ struct BoxButtons
     QMessageBox::StandardButton escapeButton;
 };
 
-BoxButtons buttonsFor(int style)
+BoxButtons buttonsFor(MessageStyle style)
 {
     switch (style) {
     case MessageStyle::YesNo:
@@ -74,15 +74,15 @@ BoxButtons buttonsFor(int style)
     }
 }
 
-int answerFor(QMessageBox::StandardButton button)
+Answer answerFor(QMessageBox::StandardButton button)
 {
     switch (button) {
     case QMessageBox::Yes:
-        return MessageAnswer::Yes;
+        return Answer::Yes;
     case QMessageBox::No:
-        return MessageAnswer::No;
+        return Answer::No;
     default:
-        return MessageAnswer::Ok;
+        return Answer::Ok;
     }
 }
 
@@ -142,7 +142,7 @@ QString QtPlatform::installedMapFolder()
     return {};
 }
 
-int QtPlatform::showMessage(const QString &prompt, int style, const QString &title)
+Answer QtPlatform::showMessage(const QString &prompt, MessageStyle style, const QString &title)
 {
     const BoxButtons kind = buttonsFor(style);
     QMessageBox box(QMessageBox::NoIcon, title, displayText(prompt), kind.buttons, nullptr, boxFlags);
@@ -162,7 +162,7 @@ QString QtPlatform::askText(const QString &prompt, const QString &title)
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
-void QtPlatform::runCommand(const QString &commandLine, int windowMode)
+void QtPlatform::runCommand(const QString &commandLine, WindowMode windowMode)
 {
     m_launcher.runCommand(commandLine, windowMode);
 }
@@ -186,7 +186,7 @@ ScreenMetrics QtPlatform::screen() const
             twipsPerPixel, twipsPerPixel};
 }
 
-void QtPlatform::setPointer(int pointer)
+void QtPlatform::setPointer(Pointer pointer)
 {
     const bool hourglass = pointer == Pointer::Hourglass;
     if (hourglass == m_hourglass)

@@ -34,12 +34,12 @@ public:
 
     FileSystem &fileSystem() { return m_fileSystem; }
 
-    int showMessage(const QString &prompt, int style, const QString &title) override;
+    Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
-    void runCommand(const QString &commandLine, int windowMode) override;
+    void runCommand(const QString &commandLine, WindowMode windowMode) override;
     void pumpEvents() override;
     ScreenMetrics screen() const override;
-    void setPointer(int pointer) override;
+    void setPointer(Pointer pointer) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override;
 

@@ -9,11 +9,11 @@ FakePlatform::FakePlatform(FolderSource *folders)
 {
 }
 
-int FakePlatform::showMessage(const QString &prompt, int style, const QString &title)
+Answer FakePlatform::showMessage(const QString &prompt, MessageStyle style, const QString &title)
 {
     messages.append({prompt, style, title});
     log.append(QStringLiteral("message:") + title);
-    int answer = style == MessageStyle::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    Answer answer = style == MessageStyle::Ok ? Answer::Ok : Answer::No;
     if (!messageAnswers.empty()) {
         answer = messageAnswers.front();
         messageAnswers.pop_front();
@@ -33,7 +33,7 @@ QString FakePlatform::askText(const QString &, const QString &title)
     return answer;
 }
 
-void FakePlatform::runCommand(const QString &commandLine, int windowMode)
+void FakePlatform::runCommand(const QString &commandLine, WindowMode windowMode)
 {
     log.append(QStringLiteral("run:") + commandLine);
     if (commandsFail)
@@ -48,10 +48,10 @@ void FakePlatform::pumpEvents()
         onPump();
 }
 
-void FakePlatform::setPointer(int value)
+void FakePlatform::setPointer(Pointer value)
 {
     pointer = value;
-    log.append(QStringLiteral("pointer:%1").arg(value));
+    log.append(QStringLiteral("pointer:%1").arg(int(value)));
 }
 
 void FakePlatform::endProgram()

@@ -18,7 +18,7 @@ struct ProgramEnded
 struct ShownMessage
 {
     QString prompt;
-    int style;
+    MessageStyle style;
     QString title;
 };
 
@@ -33,22 +33,22 @@ public:
     FakeTree tree;
     QStringList log;
     std::deque<QString> textAnswers;   // empty text once used up
-    std::deque<int> messageAnswers;    // OK, or No for a question, once used up
+    std::deque<Answer> messageAnswers;    // OK, or No for a question, once used up
     QList<ShownMessage> messages;
     QStringList asked;                 // titles of the input boxes
-    QList<QPair<QString, int>> commands;
+    QList<QPair<QString, WindowMode>> commands;
     bool commandsFail = false;
     ScreenMetrics metrics{12000, 9000, 15, 15};
-    int pointer = 0;
+    Pointer pointer = Pointer::Default;
     std::function<void()> onPump;
     QString installedMaps;             // what installedMapFolder answers
 
-    int showMessage(const QString &prompt, int style, const QString &title) override;
+    Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
-    void runCommand(const QString &commandLine, int windowMode) override;
+    void runCommand(const QString &commandLine, WindowMode windowMode) override;
     void pumpEvents() override;
     ScreenMetrics screen() const override { return metrics; }
-    void setPointer(int value) override;
+    void setPointer(Pointer value) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override { return installedMaps; }
 };

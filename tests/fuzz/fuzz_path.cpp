@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const PlatformError &) {
     }
     try {
-        for (QString name = enumeration.firstEntry(text, size % 2 ? 16 : 0); !name.isEmpty();
+        for (QString name = enumeration.firstEntry(text, size % 2 ? Enumeration::Directory : Enumeration::Normal); !name.isEmpty();
              name = enumeration.nextEntry()) {
         }
     } catch (const PlatformError &) {
