@@ -4,12 +4,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
-// A real folder tree in a temporary folder, for tests of the file system.
+// A real folder tree in a temporary folder, for tests of the file system. A fixture that
+// cannot be made throws, which fails the test at once: a failed check inside a helper would
+// only leave the helper.
 class TestTree
 {
 public:
-    TestTree() { QVERIFY2(m_dir.isValid(), "no temporary folder"); }
+    TestTree()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+    }
 
     QString path(const QString &relative = QString()) const
     {
@@ -20,16 +27,21 @@ public:
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
         QFile out(path(relative));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            throw std::runtime_error("cannot write " + relative.toStdString());
     }
 
-    void folder(const QString &relative) const { QVERIFY(QDir().mkpath(path(relative))); }
+    void folder(const QString &relative) const
+    {
+        if (!QDir().mkpath(path(relative)))
+            throw std::runtime_error("cannot make " + relative.toStdString());
+    }
 
     void link(const QString &relative, const QString &target) const
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QVERIFY(QFile::link(target, path(relative)));
+        if (!QFile::link(target, path(relative)))
+            throw std::runtime_error("cannot link " + relative.toStdString());
     }
 
 private:

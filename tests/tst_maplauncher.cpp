@@ -140,7 +140,7 @@ void TestMapLauncher::webLink()
     MapLauncher(form.platform, form.window()).openWebSite();
     QCOMPARE(form.platform.commands.size(), 1);
     QCOMPARE(form.platform.commands.first().first,
-             QStringLiteral("start.exe http://") + MapLauncher::webSiteHost + QStringLiteral("/brackenfold"));
+             QStringLiteral("start.exe http://www.brackenfold.example/brackenfold"));
     QCOMPARE(form.platform.commands.first().second, WindowMode::ShowMinimized);
 }
 
@@ -149,7 +149,7 @@ void TestMapLauncher::webLinkFailsSilently()
     FakeForm form;
     form.platform.commandsFail = true;
     MapLauncher(form.platform, form.window()).openWebSite();
-    QCOMPARE(form.platform.log, QStringList{"run:" + MapLauncher::webCommand()});
+    QCOMPARE(form.platform.log, QStringList{"run:start.exe http://www.brackenfold.example/brackenfold"});
     QVERIFY(form.platform.messages.isEmpty());
 }
 

@@ -150,7 +150,7 @@ QWidget *ControlFactory::createWindowed(const ControlRow &row) const
         break;
     case ControlKind::OptionButton: {
         auto *option = new OptionButton(QString::fromUtf8(row.text), optionStyle(), &m_form);
-        option->setChecked(QLatin1String(row.name) == u"Option5");
+        option->setChecked(row.startsChecked);
         widget = option;
         break;
     }

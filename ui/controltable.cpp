@@ -13,9 +13,11 @@ ControlRow picture(const char *name, int left, int top, Artwork art, int tab)
     return {name, K::Picture, left, top, 255, 255, "", Colour::Sage, Colour::WindowText, art, 0, false, tab};
 }
 
-ControlRow option(const char *name, int top, int width, const char *text, int tab)
+ControlRow option(const char *name, int top, int width, const char *text, int tab, bool startsChecked = false)
 {
-    return {name, K::OptionButton, 480, top, width, 255, text, Colour::Sage, Colour::Default, A::None, 0, false, tab};
+    ControlRow row{name, K::OptionButton, 480, top, width, 255, text, Colour::Sage, Colour::Default, A::None, 0, false, tab};
+    row.startsChecked = startsChecked;
+    return row;
 }
 
 ControlRow statusLabel(const char *name, int left, int top, int width, const char *text, int tab)
@@ -55,7 +57,7 @@ const std::array<ControlRow, 31> controlTable{{
      "Unreal Maps in the selected folder."},
     {"Dir1", K::FolderList, 2280, 2080, 2175, 1050, "", Colour::LightGrey, Colour::ActiveTitleBar, A::None, 0, false, 5,
      "Your local path to the Unreal directory"},
-    option("Option5", 3240, 1095, "All Levels", 4),
+    option("Option5", 3240, 1095, "All Levels", 4, true),
     option("Option3", 2880, 975, "Real CTF", 3),
     option("Option2", 2520, 1215, "Dark Match", 2),
     option("Option1", 2160, 1215, "Death Match ", 1),

@@ -31,6 +31,7 @@ struct ControlRow
     int tab = -1; // -1: no place in the tab order
     const char *toolTip = "";
     const char *tag = "";
+    bool startsChecked = false; // an option selected when the window opens
 };
 
 // The main window's controls from the top of the stacking order down.
