@@ -1,7 +1,7 @@
-#include "drivetable.h"
-#include "installations.h"
-#include "form1.h"
-#include "qtplatform.h"
+#include "platform/drivetable.h"
+#include "platform/installations.h"
+#include "ui/form1.h"
+#include "platform/qt/qtplatform.h"
 
 #include <QApplication>
 #include <cstdio>

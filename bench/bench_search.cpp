@@ -3,12 +3,12 @@
 // subfolder), and find and fdfind for reference.
 // Usage: bench_search [TREE-FOLDER] [RUNS] [walker|search|live]  (the last runs only that part, for profiling)
 #include "benchtree.h"
-#include "enumeratingplatform.h"
-#include "filesystem.h"
-#include "form1.h"
-#include "mapsearch.h"
-#include "platform.h"
-#include "qtplatform.h"
+#include "platform/enumeratingplatform.h"
+#include "platform/filesystem.h"
+#include "ui/form1.h"
+#include "core/mapsearch.h"
+#include "platform/platform.h"
+#include "platform/qt/qtplatform.h"
 #include "walker.h"
 
 #include "median.h"

@@ -1,8 +1,8 @@
 // Start-up to a shown window, as whole processes, against an empty Qt window.
 // Usage: bench_startup [RUNS]   (runs itself as "window" and "empty" children)
-#include "drivetable.h"
-#include "form1.h"
-#include "qtplatform.h"
+#include "platform/drivetable.h"
+#include "ui/form1.h"
+#include "platform/qt/qtplatform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "boxoverwindow.h"
+#include "core/boxoverwindow.h"
 
-#include "platform.h"
-#include "views.h"
+#include "platform/platform.h"
+#include "platform/views.h"
 
 void tellOverHiddenWindow(Platform &platform, WindowOps &window, const QString &text, const QString &title)
 {

@@ -1,8 +1,8 @@
-#include "mapfolder.h"
+#include "core/mapfolder.h"
 
-#include "boxoverwindow.h"
-#include "platform.h"
-#include "platformerror.h"
+#include "core/boxoverwindow.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
 
 namespace {
 

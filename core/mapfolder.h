@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gametypes.h"
-#include "mapwindow.h"
+#include "core/gametypes.h"
+#include "core/mapwindow.h"
 
 class Platform;
 

@@ -1,9 +1,9 @@
-#include "maplauncher.h"
+#include "core/maplauncher.h"
 
-#include "boxoverwindow.h"
-#include "hostnames.h"
-#include "platform.h"
-#include "platformerror.h"
+#include "core/boxoverwindow.h"
+#include "platform/hostnames.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
 
 #include <algorithm>
 

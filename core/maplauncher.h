@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapwindow.h"
+#include "core/mapwindow.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "mapsearch.h"
+#include "core/mapsearch.h"
 
-#include "namelist.h"
-#include "platform.h"
-#include "platformerror.h"
-#include "views.h"
+#include "core/namelist.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
+#include "platform/views.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views.h"
+#include "platform/views.h"
 
 // The controls of the main window that map discovery and launching read and write.
 struct MapWindow

@@ -1,7 +1,7 @@
-#include "module1.h"
+#include "core/module1.h"
 
-#include "platform.h"
-#include "platformerror.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "core/startup.h"
 
-#include "mapsearch.h"
-#include "module1.h"
-#include "platform.h"
-#include "platformerror.h"
+#include "core/mapsearch.h"
+#include "core/module1.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GLib's headers first: they name struct members "signals", which Qt defines as a keyword.
 #include <gio/gio.h>
 
-#include "desktophandler.h"
+#include "platform/desktophandler.h"
 
 #include <QRegularExpression>
 #include <QStringList>

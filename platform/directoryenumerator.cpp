@@ -1,10 +1,10 @@
-#include "directoryenumerator.h"
+#include "platform/directoryenumerator.h"
 
-#include "filesystem.h"
-#include "hostnames.h"
-#include "platformerror.h"
-#include "wildcard.h"
-#include "winpath.h"
+#include "platform/filesystem.h"
+#include "platform/hostnames.h"
+#include "platform/platformerror.h"
+#include "platform/wildcard.h"
+#include "platform/winpath.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "enumeration.h"
-#include "winpath.h"
+#include "platform/enumeration.h"
+#include "platform/winpath.h"
 
 class FolderSource;
 

@@ -1,7 +1,7 @@
-#include "drivetable.h"
+#include "platform/drivetable.h"
 
-#include "hostnames.h"
-#include "platformerror.h"
+#include "platform/hostnames.h"
+#include "platform/platformerror.h"
 
 #include <QDir>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "winpath.h"
+#include "platform/winpath.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "directoryenumerator.h"
-#include "platform.h"
+#include "platform/directoryenumerator.h"
+#include "platform/platform.h"
 
 // A platform whose directory enumeration lists the given folders (the host's file system, or
 // a made-up tree in tests); the rest is left to the subclass.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folderkey.h"
+#include "platform/folderkey.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "filesystem.h"
+#include "platform/filesystem.h"
 
-#include "hostnames.h"
-#include "platformerror.h"
+#include "platform/hostnames.h"
+#include "platform/platformerror.h"
 
 #include <algorithm>
 #include <cerrno>

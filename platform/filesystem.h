@@ -1,8 +1,8 @@
 #pragma once
 
-#include "drivetable.h"
-#include "folderkey.h"
-#include "winpath.h"
+#include "platform/drivetable.h"
+#include "platform/folderkey.h"
+#include "platform/winpath.h"
 
 #include <QByteArray>
 #include <array>

@@ -1,10 +1,10 @@
-#include "installations.h"
+#include "platform/installations.h"
 
-#include "drivetable.h"
-#include "filesystem.h"
-#include "keyvalues.h"
-#include "platformerror.h"
-#include "registry.h"
+#include "platform/drivetable.h"
+#include "platform/filesystem.h"
+#include "platform/keyvalues.h"
+#include "platform/platformerror.h"
+#include "platform/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "keyvalues.h"
+#include "platform/keyvalues.h"
 
 namespace {
 

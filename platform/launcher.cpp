@@ -1,10 +1,10 @@
-#include "launcher.h"
+#include "platform/launcher.h"
 
-#include "desktophandler.h"
-#include "hostnames.h"
-#include "platform.h"
-#include "platformerror.h"
-#include "registry.h"
+#include "platform/desktophandler.h"
+#include "platform/hostnames.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
+#include "platform/registry.h"
 
 #include <QFileInfo>
 #include <QProcess>

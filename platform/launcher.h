@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktophandler.h"
-#include "installations.h"
-#include "platform.h"
+#include "platform/desktophandler.h"
+#include "platform/installations.h"
+#include "platform/platform.h"
 
 #include <QProcessEnvironment>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enumeration.h"
+#include "platform/enumeration.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "registry.h"
+#include "platform/registry.h"
 
-#include "hostnames.h"
+#include "platform/hostnames.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "winpath.h"
+#include "platform/winpath.h"
 
-#include "hostnames.h"
-#include "platformerror.h"
+#include "platform/hostnames.h"
+#include "platform/platformerror.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "form1.h"
-#include "qtplatform.h"
+#include "ui/form1.h"
+#include "platform/qt/qtplatform.h"
 #include "testtree.h"
 
 #include <memory>

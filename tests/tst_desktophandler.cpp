@@ -1,4 +1,4 @@
-#include "desktophandler.h"
+#include "platform/desktophandler.h"
 #include "testtree.h"
 
 #include <QTest>

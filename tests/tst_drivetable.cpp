@@ -1,6 +1,6 @@
-#include "drivetable.h"
-#include "filesystem.h"
-#include "platformerror.h"
+#include "platform/drivetable.h"
+#include "platform/filesystem.h"
+#include "platform/platformerror.h"
 #include "testtree.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "directoryenumerator.h"
-#include "filesystem.h"
-#include "platformerror.h"
+#include "platform/directoryenumerator.h"
+#include "platform/filesystem.h"
+#include "platform/platformerror.h"
 #include "testtree.h"
 
 #include <QTest>

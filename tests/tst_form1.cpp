@@ -1,8 +1,8 @@
-#include "controltable.h"
+#include "ui/controltable.h"
 #include "formfixture.h"
-#include "formshaper.h"
-#include "placement.h"
-#include "twips.h"
+#include "ui/formshaper.h"
+#include "ui/placement.h"
+#include "platform/twips.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,6 +1,6 @@
-#include "directoryenumerator.h"
-#include "filesystem.h"
-#include "hostnames.h"
+#include "platform/directoryenumerator.h"
+#include "platform/filesystem.h"
+#include "platform/hostnames.h"
 #include "testtree.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "formfixture.h"
-#include "indicators.h"
-#include "twips.h"
+#include "ui/indicators.h"
+#include "platform/twips.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>

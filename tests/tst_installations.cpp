@@ -1,8 +1,8 @@
-#include "drivetable.h"
-#include "installations.h"
-#include "keyvalues.h"
-#include "launcher.h"
-#include "platform.h"
+#include "platform/drivetable.h"
+#include "platform/installations.h"
+#include "platform/keyvalues.h"
+#include "platform/launcher.h"
+#include "platform/platform.h"
 #include "testtree.h"
 
 #include <QTest>

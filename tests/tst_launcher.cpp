@@ -1,6 +1,6 @@
-#include "launcher.h"
-#include "platform.h"
-#include "platformerror.h"
+#include "platform/launcher.h"
+#include "platform/platform.h"
+#include "platform/platformerror.h"
 #include "testtree.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "fakeplatform.h"
-#include "gametypes.h"
-#include "mapfolder.h"
+#include "core/gametypes.h"
+#include "core/mapfolder.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "fakeplatform.h"
-#include "maplauncher.h"
+#include "core/maplauncher.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "fakeplatform.h"
-#include "filesystem.h"
-#include "mapsearch.h"
-#include "namelist.h"
+#include "platform/filesystem.h"
+#include "core/mapsearch.h"
+#include "core/namelist.h"
 #include "testtree.h"
 
 #include <QProcess>

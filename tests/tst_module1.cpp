@@ -1,5 +1,5 @@
 #include "fakeplatform.h"
-#include "module1.h"
+#include "core/module1.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "dialogs.h"
+#include "ui/dialogs.h"
 #include "fakeplatform.h"
-#include "form2.h"
+#include "ui/form2.h"
 #include "formfixture.h"
 #include "modalhelper.h"
-#include "platformerror.h"
-#include "twips.h"
+#include "platform/platformerror.h"
+#include "platform/twips.h"
 
 #include <QMenu>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
-#include "filelistview.h"
-#include "filesystem.h"
-#include "folderlistview.h"
-#include "listboxwidget.h"
+#include "platform/qt/filelistview.h"
+#include "platform/filesystem.h"
+#include "platform/qt/folderlistview.h"
+#include "platform/qt/listboxwidget.h"
 #include "modalhelper.h"
-#include "platformerror.h"
-#include "qtplatform.h"
+#include "platform/platformerror.h"
+#include "platform/qt/qtplatform.h"
 #include "testtree.h"
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

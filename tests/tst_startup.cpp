@@ -1,5 +1,5 @@
 #include "fakeplatform.h"
-#include "startup.h"
+#include "core/startup.h"
 
 #include <QTest>
 

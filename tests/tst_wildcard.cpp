@@ -1,5 +1,5 @@
 #include "referencewildcard.h"
-#include "wildcard.h"
+#include "platform/wildcard.h"
 
 #include <QTest>
 

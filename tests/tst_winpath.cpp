@@ -1,5 +1,5 @@
-#include "platformerror.h"
-#include "winpath.h"
+#include "platform/platformerror.h"
+#include "platform/winpath.h"
 
 #include <QTest>
 

@@ -1,15 +1,15 @@
-#include "controlfactory.h"
+#include "ui/controlfactory.h"
 
-#include "artwork.h"
+#include "ui/artwork.h"
 
-#include "captionlabel.h"
-#include "controltable.h"
-#include "filelistview.h"
-#include "folderlistview.h"
-#include "formshaper.h"
-#include "listboxwidget.h"
-#include "optionbutton.h"
-#include "twips.h"
+#include "platform/qt/captionlabel.h"
+#include "ui/controltable.h"
+#include "platform/qt/filelistview.h"
+#include "platform/qt/folderlistview.h"
+#include "ui/formshaper.h"
+#include "platform/qt/listboxwidget.h"
+#include "ui/optionbutton.h"
+#include "platform/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

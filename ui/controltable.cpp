@@ -1,4 +1,4 @@
-#include "controltable.h"
+#include "ui/controltable.h"
 
 #include <QString>
 #include <stdexcept>

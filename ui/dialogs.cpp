@@ -1,8 +1,8 @@
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
-#include "boxoverwindow.h"
-#include "platform.h"
-#include "views.h"
+#include "core/boxoverwindow.h"
+#include "platform/platform.h"
+#include "platform/views.h"
 
 namespace {
 

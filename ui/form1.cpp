@@ -1,19 +1,19 @@
-#include "form1.h"
+#include "ui/form1.h"
 
-#include "artwork.h"
+#include "ui/artwork.h"
 
-#include "captionlabel.h"
-#include "controlfactory.h"
-#include "controltable.h"
-#include "filelistview.h"
-#include "folderlistview.h"
-#include "formshaper.h"
-#include "gametypes.h"
-#include "listboxwidget.h"
-#include "placement.h"
-#include "qtplatform.h"
-#include "twips.h"
-#include "x11window.h"
+#include "platform/qt/captionlabel.h"
+#include "ui/controlfactory.h"
+#include "ui/controltable.h"
+#include "platform/qt/filelistview.h"
+#include "platform/qt/folderlistview.h"
+#include "ui/formshaper.h"
+#include "core/gametypes.h"
+#include "platform/qt/listboxwidget.h"
+#include "ui/placement.h"
+#include "platform/qt/qtplatform.h"
+#include "platform/twips.h"
+#include "platform/qt/x11window.h"
 
 #include <QCoreApplication>
 #include <QMenu>

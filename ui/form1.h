@@ -1,13 +1,13 @@
 #pragma once
 
-#include "dialogs.h"
-#include "form2.h"
-#include "indicators.h"
-#include "mapfolder.h"
-#include "maplauncher.h"
-#include "mapwindow.h"
-#include "startup.h"
-#include "views.h"
+#include "ui/dialogs.h"
+#include "ui/form2.h"
+#include "ui/indicators.h"
+#include "core/mapfolder.h"
+#include "core/maplauncher.h"
+#include "core/mapwindow.h"
+#include "core/startup.h"
+#include "platform/views.h"
 
 #include <QHash>
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "form2.h"
+#include "ui/form2.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "formshaper.h"
+#include "ui/formshaper.h"
 
-#include "controltable.h"
-#include "twips.h"
+#include "ui/controltable.h"
+#include "platform/twips.h"
 
 #include <QPainterPath>
 

@@ -1,4 +1,4 @@
-#include "indicators.h"
+#include "ui/indicators.h"
 
 #include <QLatin1String>
 

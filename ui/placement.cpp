@@ -1,8 +1,8 @@
-#include "placement.h"
+#include "ui/placement.h"
 
-#include "platform.h"
-#include "twips.h"
-#include "x11window.h"
+#include "platform/platform.h"
+#include "platform/twips.h"
+#include "platform/qt/x11window.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views.h"
+#include "platform/views.h"
 
 #include <QLabel>
 

@@ -1,10 +1,10 @@
-#include "filelistview.h"
+#include "platform/qt/filelistview.h"
 
-#include "filesystem.h"
-#include "platformerror.h"
-#include "sortednames.h"
-#include "wildcard.h"
-#include "winpath.h"
+#include "platform/filesystem.h"
+#include "platform/platformerror.h"
+#include "platform/qt/sortednames.h"
+#include "platform/wildcard.h"
+#include "platform/winpath.h"
 
 #include <QStringListModel>
 

@@ -1,9 +1,9 @@
-#include "folderlistview.h"
+#include "platform/qt/folderlistview.h"
 
-#include "filesystem.h"
-#include "platformerror.h"
-#include "sortednames.h"
-#include "winpath.h"
+#include "platform/filesystem.h"
+#include "platform/platformerror.h"
+#include "platform/qt/sortednames.h"
+#include "platform/winpath.h"
 
 #include <QAbstractListModel>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "listboxwidget.h"
+#include "platform/qt/listboxwidget.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 ListBoxWidget::ListBoxWidget(QWidget *parent)
     : QListWidget(parent)

@@ -1,4 +1,4 @@
-#include "paintpacer.h"
+#include "platform/qt/paintpacer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

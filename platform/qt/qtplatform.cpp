@@ -1,7 +1,7 @@
-#include "qtplatform.h"
+#include "platform/qt/qtplatform.h"
 
-#include "platformerror.h"
-#include "winpath.h"
+#include "platform/platformerror.h"
+#include "platform/winpath.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "enumeratingplatform.h"
-#include "filesystem.h"
-#include "launcher.h"
-#include "paintpacer.h"
-#include "platform.h"
+#include "platform/enumeratingplatform.h"
+#include "platform/filesystem.h"
+#include "platform/launcher.h"
+#include "platform/qt/paintpacer.h"
+#include "platform/platform.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <memory>
 

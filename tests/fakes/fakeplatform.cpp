@@ -1,8 +1,8 @@
 #include "fakeplatform.h"
 
-#include "platformerror.h"
-#include "wildcard.h"
-#include "winpath.h"
+#include "platform/platformerror.h"
+#include "platform/wildcard.h"
+#include "platform/winpath.h"
 
 FakePlatform::FakePlatform(FolderSource *folders)
     : EnumeratingPlatform(folders ? *folders : tree)

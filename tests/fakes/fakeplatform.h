@@ -1,10 +1,10 @@
 #pragma once
 
-#include "enumeratingplatform.h"
+#include "platform/enumeratingplatform.h"
 #include "faketree.h"
-#include "mapwindow.h"
-#include "platform.h"
-#include "views.h"
+#include "core/mapwindow.h"
+#include "platform/platform.h"
+#include "platform/views.h"
 
 #include <QStringList>
 #include <deque>

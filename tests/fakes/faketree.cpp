@@ -1,6 +1,6 @@
 #include "faketree.h"
 
-#include "platformerror.h"
+#include "platform/platformerror.h"
 
 void FakeTree::addDrive(QChar letter)
 {

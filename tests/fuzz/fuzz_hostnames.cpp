@@ -1,4 +1,4 @@
-#include "hostnames.h"
+#include "platform/hostnames.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "directoryenumerator.h"
-#include "filesystem.h"
-#include "platformerror.h"
-#include "winpath.h"
+#include "platform/directoryenumerator.h"
+#include "platform/filesystem.h"
+#include "platform/platformerror.h"
+#include "platform/winpath.h"
 
 #include <QDir>
 #include <QFile>
