@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <array>
 
 // The game types that narrow the file view, one row per option button.
@@ -10,6 +11,12 @@ struct GameType
     const char *pattern; // the file view's pattern
     const char *suffix;  // follows the count in the count text
 };
+
+// The count line: the number of maps listed and what they are.
+inline QString countText(int listed, const QString &suffix)
+{
+    return QString::number(listed) + suffix;
+}
 
 inline constexpr std::array<GameType, 4> gameTypes{{
     {"Option1", "Death Match ", "dm*.unr", " Death Match levels here."},

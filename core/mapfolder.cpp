@@ -21,7 +21,7 @@ void MapFolder::applyGameType(const GameType &type)
 {
     m_window.File1.setPattern(QString::fromLatin1(type.pattern));
     const int listed = m_window.File1.count();
-    m_window.Label3.setText(QString::number(listed) + QString::fromLatin1(type.suffix));
+    m_window.Label3.setText(countText(listed, QString::fromLatin1(type.suffix)));
 }
 
 void MapFolder::changeMapFolder()

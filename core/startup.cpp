@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/gametypes.h"
 #include "core/mapsearch.h"
 #include "core/module1.h"
 #include "platform/platform.h"
@@ -149,7 +150,7 @@ void StartUp::showResolution()
 
 void StartUp::showCount()
 {
-    m_window.Label3.setText(QString::number(m_window.File1.count()) + countSuffix);
+    m_window.Label3.setText(countText(m_window.File1.count(), countSuffix));
 }
 
 // Points the views at the game's map folder. When the game is there but its map folder is

@@ -2,7 +2,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/platformerror.h"
-#include "platform/qt/sortednames.h"
+#include "platform/shownfiles.h"
 #include "platform/wildcard.h"
 #include "platform/winpath.h"
 
@@ -34,16 +34,12 @@ void FileListView::setPattern(const QString &pattern)
 void FileListView::refill()
 {
     QStringList names;
-    const WildcardPattern wildcard(m_pattern);
     try {
-        for (const FolderEntry entry : m_fileSystem.list(parseWinPath(m_path))) {
-            if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcard.matches(entry.name))
-                names.append(entry.name.toString());
-        }
+        names = shownFiles(m_fileSystem.list(parseWinPath(m_path)), m_pattern);
     } catch (const PlatformError &) {
-        names.clear(); // a folder that cannot be listed shows as empty
+        // A folder that cannot be listed shows as empty.
     }
-    m_model->setStringList(sortedIgnoringCase(std::move(names)));
+    m_model->setStringList(names);
 }
 
 int FileListView::count() const

@@ -2,7 +2,7 @@
 
 #include "platform/filesystem.h"
 #include "platform/platformerror.h"
-#include "platform/qt/sortednames.h"
+#include "platform/sortednames.h"
 #include "platform/winpath.h"
 
 #include <QAbstractListModel>

@@ -1,7 +1,7 @@
 #include "fakeplatform.h"
 
 #include "platform/platformerror.h"
-#include "platform/wildcard.h"
+#include "platform/shownfiles.h"
 #include "platform/winpath.h"
 
 FakePlatform::FakePlatform(FolderSource *folders)
@@ -74,15 +74,12 @@ void FakeFolderView::setPath(const QString &path)
 
 QStringList FakeFileView::files() const
 {
-    QStringList names;
+    // The same files as the real file view shows.
     try {
-        for (const FolderEntry entry : m_tree.list(parseWinPath(m_path))) {
-            if (!entry.isFolder && wildcardMatch(m_pattern, entry.name))
-                names.append(entry.name.toString());
-        }
+        return shownFiles(m_tree.list(parseWinPath(m_path)), m_pattern);
     } catch (const PlatformError &) {
+        return {};
     }
-    return names;
 }
 
 FakeForm::FakeForm()

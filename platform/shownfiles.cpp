@@ -1,0 +1,16 @@
+#include "platform/shownfiles.h"
+
+#include "platform/filesystem.h"
+#include "platform/sortednames.h"
+#include "platform/wildcard.h"
+
+QStringList shownFiles(const FolderListing &listing, const QString &pattern)
+{
+    QStringList names;
+    const WildcardPattern wildcard(pattern);
+    for (const FolderEntry entry : listing) {
+        if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcard.matches(entry.name))
+            names.append(entry.name.toString());
+    }
+    return sortedIgnoringCase(std::move(names));
+}
