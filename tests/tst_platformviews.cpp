@@ -239,8 +239,8 @@ void TestPlatformViews::listBoxKeepsOrderAndMoves()
     QCOMPARE(list->item(0), QStringLiteral("c:\\b.unr"));
     QCOMPARE(list->item(2), QStringLiteral("c:\\c.unr"));
     QCOMPARE(list->item(3), QString());
-    QTRY_COMPARE(list->QListWidget::count(), 3); // shown a moment later, in order
-    QCOMPARE(list->QListWidget::item(0)->text(), QStringLiteral("c:\\b.unr"));
+    QTRY_COMPARE(list->model()->rowCount(), 3); // shown a moment later, in order
+    QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("c:\\b.unr"));
     list->setTop(3240);
     QCOMPARE(list->y(), 216);
     QCOMPARE(list->x(), 32);

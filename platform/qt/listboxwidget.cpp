@@ -2,10 +2,15 @@
 
 #include "platform/twips.h"
 
+#include <QStringListModel>
+
 ListBoxWidget::ListBoxWidget(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_shown(new QStringListModel(this))
 {
+    setModel(m_shown);
     setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_showSoon.setSingleShot(true);
     m_showSoon.setInterval(50);
     connect(&m_showSoon, &QTimer::timeout, this, &ListBoxWidget::showNewItems);
@@ -20,7 +25,10 @@ void ListBoxWidget::addItem(const QString &text)
 
 void ListBoxWidget::showNewItems()
 {
-    addItems(m_items.mid(QListWidget::count()));
+    const int shown = m_shown->rowCount();
+    m_shown->insertRows(shown, int(m_items.size()) - shown);
+    for (int row = shown; row < m_items.size(); ++row)
+        m_shown->setData(m_shown->index(row), m_items[row]);
     scrollToBottom();
 }
 

@@ -2,13 +2,16 @@
 
 #include "platform/views.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTimer>
+
+class QStringListModel;
 
 // The found-maps list. Items count from the moment they are added; the view shows them, the
 // newest in sight, a moment later: laying the list out again for every one of thousands of
-// items would cost far more than the search that finds them.
-class ListBoxWidget : public QListWidget, public ListBox
+// items would cost far more than the search that finds them. The rows on screen are a model
+// of the view's own, apart from the items the program reads.
+class ListBoxWidget : public QListView, public ListBox
 {
 public:
     explicit ListBoxWidget(QWidget *parent = nullptr);
@@ -22,5 +25,6 @@ private:
     void showNewItems();
 
     QStringList m_items;
+    QStringListModel *m_shown;
     QTimer m_showSoon;
 };
