@@ -6,8 +6,7 @@
 // The game types that narrow the file view, one row per option button.
 struct GameType
 {
-    const char *option;  // the option button's name
-    const char *caption; // its text
+    const char *option;  // the option button's name; its text is in the control table
     const char *pattern; // the file view's pattern
     const char *suffix;  // follows the count in the count text
 };
@@ -19,8 +18,8 @@ inline QString countText(int listed, const QString &suffix)
 }
 
 inline constexpr std::array<GameType, 4> gameTypes{{
-    {"Option1", "Death Match ", "dm*.unr", " Death Match levels here."},
-    {"Option2", "Dark Match", "dk*.unr", " Dark Match levels here."},
-    {"Option3", "Real CTF", "real*.unr", " Real CTF levels here."},
-    {"Option5", "All Levels", "*.unr", " levels in this map folder total."},
+    {"Option1", "dm*.unr", " Death Match levels here."},
+    {"Option2", "dk*.unr", " Dark Match levels here."},
+    {"Option3", "real*.unr", " Real CTF levels here."},
+    {"Option5", "*.unr", " levels in this map folder total."},
 }};

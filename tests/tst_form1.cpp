@@ -79,9 +79,11 @@ void TestForm1::controlsFollowTheTable()
         QCOMPARE(button->text(), QString::fromUtf8(row.text));
     if (row.fontPoints > 0)
         QCOMPARE(widget->font().pointSizeF(), row.fontPoints);
+    // Colours as 0x00BBGGRR: the sage of the options and status lines, the lists' light grey.
+    const QHash<quint32, QColor> backs{{Colour::Sage, QColor(89, 135, 113)}, {Colour::LightGrey, QColor(224, 224, 224)}};
     if (row.back != Colour::Default) {
-        const QColor expected(int(row.back & 0xFF), int((row.back >> 8) & 0xFF), int(row.back >> 16));
-        QCOMPARE(widget->palette().color(widget->backgroundRole()), expected);
+        QVERIFY(backs.contains(row.back));
+        QCOMPARE(widget->palette().color(widget->backgroundRole()), backs.value(row.back));
         QVERIFY(widget->autoFillBackground());
     }
     QVERIFY(widget->testAttribute(Qt::WA_NoMousePropagation));

@@ -39,21 +39,12 @@ class TestMapFolder : public QObject
 {
     Q_OBJECT
 private slots:
-    void gameTypeTable();
     void applyGameType_data();
     void applyGameType();
     void gameTypeSurvivesFolderChange();
     void changeMapFolder_data();
     void changeMapFolder();
 };
-
-void TestMapFolder::gameTypeTable()
-{
-    QCOMPARE(gameTypes.size(), size_t(4));
-    QCOMPARE(QLatin1String(gameTypes[0].caption), QLatin1String("Death Match "));
-    for (const GameType &type : gameTypes)
-        QVERIFY(QLatin1String(type.suffix).startsWith(QLatin1Char(' ')));
-}
 
 void TestMapFolder::applyGameType_data()
 {

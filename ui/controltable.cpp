@@ -10,25 +10,26 @@ constexpr double small = FormGeometry::statusFontPoints;
 
 ControlRow picture(const char *name, int left, int top, Artwork art, int tab)
 {
-    return {name, K::Picture, left, top, 255, 255, "", Colour::Sage, Colour::WindowText, art, 0, false, tab};
+    return {.name = name, .kind = K::Picture, .left = left, .top = top, .width = 255, .height = 255,
+            .back = Colour::Sage, .fore = Colour::WindowText, .picture = art, .tab = tab};
 }
 
 ControlRow option(const char *name, int top, int width, const char *text, int tab, bool startsChecked = false)
 {
-    ControlRow row{name, K::OptionButton, 480, top, width, 255, text, Colour::Sage, Colour::Default, A::None, 0, false, tab};
-    row.startsChecked = startsChecked;
-    return row;
+    return {.name = name, .kind = K::OptionButton, .left = 480, .top = top, .width = width, .height = 255, .text = text,
+            .back = Colour::Sage, .tab = tab, .startsChecked = startsChecked};
 }
 
 ControlRow statusLabel(const char *name, int left, int top, int width, const char *text, int tab)
 {
-    return {name, K::Label, left, top, width, 180, text, Colour::Sage, Colour::Default, A::None, small, true, tab};
+    return {.name = name, .kind = K::Label, .left = left, .top = top, .width = width, .height = 180, .text = text,
+            .back = Colour::Sage, .fontPoints = small, .centred = true, .tab = tab};
 }
 
 ControlRow shape(const char *name, int left, int top, int width, int height)
 {
-    return {name, K::Shape, left, top, width, height, "", Colour::Default, Colour::WindowText, A::None, 0, false, -1,
-            "", FormGeometry::outlineTag};
+    return {.name = name, .kind = K::Shape, .left = left, .top = top, .width = width, .height = height,
+            .fore = Colour::WindowText, .tag = FormGeometry::outlineTag};
 }
 } // namespace
 
@@ -48,20 +49,23 @@ const std::array<ControlRow, 31> controlTable{{
     picture("Picture3", 480, 2880, A::NormalBullet, 14),
     picture("Picture2", 480, 2520, A::NormalBullet, 13),
     picture("Picture1", 480, 2160, A::NormalBullet, 12),
-    {"List1", K::ListBox, 480, 10000, 3975, 1110, "", Colour::Default, Colour::Default, A::None, 0, false, 10},
-    {"FormShaper1", K::FormShaper, 5400, 3600, 1050, 735},
-    {"Command2", K::CommandButton, 3240, 5160, 1215, 255, "Exit", Colour::Default, Colour::Default, A::None, 0, false, 8},
-    {"Command1", K::CommandButton, 600, 5160, 1215, 255, "Play Level", Colour::Default, Colour::Default, A::None, 0,
-     false, 0},
-    {"File1", K::FileList, 2280, 3240, 2175, 720, "", Colour::LightGrey, Colour::ActiveTitleBar, A::None, 0, false, 6,
-     "Unreal Maps in the selected folder."},
-    {"Dir1", K::FolderList, 2280, 2080, 2175, 1050, "", Colour::LightGrey, Colour::ActiveTitleBar, A::None, 0, false, 5,
-     "Your local path to the Unreal directory"},
+    {.name = "List1", .kind = K::ListBox, .left = 480, .top = 10000, .width = 3975, .height = 1110, .tab = 10},
+    {.name = "FormShaper1", .kind = K::FormShaper, .left = 5400, .top = 3600, .width = 1050, .height = 735},
+    {.name = "Command2", .kind = K::CommandButton, .left = 3240, .top = 5160, .width = 1215, .height = 255, .text = "Exit",
+     .tab = 8},
+    {.name = "Command1", .kind = K::CommandButton, .left = 600, .top = 5160, .width = 1215, .height = 255,
+     .text = "Play Level", .tab = 0},
+    {.name = "File1", .kind = K::FileList, .left = 2280, .top = 3240, .width = 2175, .height = 720,
+     .back = Colour::LightGrey, .fore = Colour::ActiveTitleBar, .tab = 6, .toolTip = "Unreal Maps in the selected folder."},
+    {.name = "Dir1", .kind = K::FolderList, .left = 2280, .top = 2080, .width = 2175, .height = 1050,
+     .back = Colour::LightGrey, .fore = Colour::ActiveTitleBar, .tab = 5,
+     .toolTip = "Your local path to the Unreal directory"},
     option("Option5", 3240, 1095, "All Levels", 4, true),
     option("Option3", 2880, 975, "Real CTF", 3),
     option("Option2", 2520, 1215, "Dark Match", 2),
     option("Option1", 2160, 1215, "Death Match ", 1),
-    {"Label4", K::Label, 750, 3600, 735, 255, "Options", Colour::Default, Colour::Default, A::None, 0, false, 24},
+    {.name = "Label4", .kind = K::Label, .left = 750, .top = 3600, .width = 735, .height = 255, .text = "Options",
+     .tab = 24},
     statusLabel("Label3", 480, 4200, 3945, "There are this many maps in this folder:", 11),
     statusLabel("Label2", 480, 4380, 3945, "Current Screen Resolution: 800x600", 9),
     shape("Shape2", 360, 1440, 4305, 3675),
