@@ -1,7 +1,7 @@
 #include "platform/drivetable.h"
 #include "platform/installations.h"
-#include "ui/form1.h"
 #include "platform/qt/qtplatform.h"
+#include "ui/form1.h"
 
 #include <QApplication>
 #include <cstdio>

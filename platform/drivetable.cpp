@@ -119,20 +119,19 @@ QString DriveTable::windowsPathOf(const QString &hostFolder) const
 {
     const QString folder = QDir::cleanPath(hostFolder);
     int best = -1;
-    qsizetype bestLength = -1;
+    QString bestRoot;
     for (int index = 0; index < 26; ++index) {
-        const QString root = QDir::cleanPath(m_roots[index]);
         if (m_roots[index].isEmpty())
             continue;
+        const QString root = QDir::cleanPath(m_roots[index]);
         const bool holds = folder == root || root == u"/" || folder.startsWith(root + u'/');
-        if (holds && root.size() > bestLength) {
+        if (holds && (best < 0 || root.size() > bestRoot.size())) {
             best = index;
-            bestLength = root.size();
+            bestRoot = root;
         }
     }
     if (best < 0)
         return {};
-    const QString root = QDir::cleanPath(m_roots[best]);
-    const QString below = root == u"/" ? folder.mid(1) : folder.mid(root.size() + 1);
+    const QString below = bestRoot == u"/" ? folder.mid(1) : folder.mid(bestRoot.size() + 1);
     return QChar(u'A' + best) + QStringLiteral(":\\") + QString(below).replace(u'/', u'\\');
 }

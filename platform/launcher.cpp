@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-
 namespace {
 
 const QString systemLauncher = QStringLiteral("start.exe");
@@ -53,11 +52,10 @@ QString Launcher::findOnPath(const QString &program) const
     return QStandardPaths::findExecutable(program, folders);
 }
 
-void Launcher::setGames(QList<Installation> games, std::function<QString()> shownFolder, QString startUpGame)
+void Launcher::setGames(QList<Installation> games, std::function<QString()> shownFolder)
 {
     m_games = std::move(games);
     m_shownFolder = std::move(shownFolder);
-    m_startUpGame = std::move(startUpGame);
 }
 
 bool Launcher::startDetached(const QString &program, const QStringList &arguments,

@@ -21,8 +21,11 @@ public:
              DesktopHandlerLookup desktopHandler = desktopHandlerFor);
 
     // The installations the game may be started from, and the host folder the program shows
-    // (whose installation is started), else the installation found at start-up.
-    void setGames(QList<Installation> games, std::function<QString()> shownFolder, QString startUpGame);
+    // (whose installation is started).
+    void setGames(QList<Installation> games, std::function<QString()> shownFolder);
+    // The game folder of the installation the program opened on at start-up: started when
+    // the folder shown belongs to none.
+    void setStartUpGame(QString gameFolder) { m_startUpGame = std::move(gameFolder); }
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, WindowMode windowMode) const;

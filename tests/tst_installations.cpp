@@ -234,7 +234,7 @@ void TestInstallations::findsAndStartsEachSetup()
 
     Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
     const QString maps = installation.mapsFolder;
-    launcher.setGames(games, [maps] { return maps; }, QString());
+    launcher.setGames(games, [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
     QStringList expected = arguments;

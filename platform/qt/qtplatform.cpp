@@ -103,7 +103,7 @@ QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations)
     , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
     , m_installations(std::move(installations))
 {
-    m_launcher.setGames(m_installations, [this] { return shownHostFolder(); }, QString());
+    m_launcher.setGames(m_installations, [this] { return shownHostFolder(); });
 }
 
 void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
@@ -135,7 +135,7 @@ QString QtPlatform::installedMapFolder()
     for (const Installation *game : ordered) {
         const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder);
         if (!folder.isEmpty()) {
-            m_launcher.setGames(m_installations, [this] { return shownHostFolder(); }, game->gameFolder);
+            m_launcher.setStartUpGame(game->gameFolder);
             return folder;
         }
     }
