@@ -24,8 +24,22 @@ MapSearch::MapSearch(Platform &platform, ListBox &List1, Caption &Label1, Captio
 {
 }
 
+MapSearch::Walk::Walk(MapSearch &search)
+    : m_search(search)
+{
+    if (m_search.m_depth++ == 0)
+        m_search.m_platform.searchBegins();
+}
+
+MapSearch::Walk::~Walk()
+{
+    if (--m_search.m_depth == 0)
+        m_search.m_platform.searchEnds();
+}
+
 void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
 {
+    const Walk walk(*this);
     if (!thispath.endsWith(u'\\'))
         thispath += u'\\';
 

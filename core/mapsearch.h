@@ -24,6 +24,19 @@ public:
     void DirLoop(QString &thispath, const QString &thispattern);
 
 private:
+    // Tells the platform when the outermost DirLoop begins and ends.
+    class Walk
+    {
+    public:
+        explicit Walk(MapSearch &search);
+        ~Walk();
+        Walk(const Walk &) = delete;
+        Walk &operator=(const Walk &) = delete;
+
+    private:
+        MapSearch &m_search;
+    };
+
     bool firstVisit(const QString &folder);
     void listMatches(const QString &folder, const QString &pattern);
     NameList plainNamesWithoutExtension(const QString &folder);
@@ -34,4 +47,5 @@ private:
     Caption &m_label1;
     Caption &m_label2;
     QSet<FolderKey> m_visited;
+    int m_depth = 0; // of DirLoop calls in progress
 };

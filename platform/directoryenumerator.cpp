@@ -15,15 +15,26 @@ bool isForbiddenInPattern(QChar c)
     return c != u'*' && c != u'?' && HostNames::isForbiddenInNames(c.unicode());
 }
 
-bool isDotEntry(QStringView name)
+// "." and ".." have dots of their own, but "*." lists them as Windows does.
+bool dotEntryMatches(QStringView pattern, const FolderEntry &entry)
 {
-    return name.size() <= 2 && name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1Char('.'));
+    return pattern == u"*." || wildcardMatch(pattern, entry.name());
 }
 
-// "." and ".." have dots of their own, but "*." lists them as Windows does.
-bool dotEntryMatches(QStringView pattern, QStringView name)
+// Most names are plain ASCII and are matched on their bytes: only the names returned need text.
+bool nameMatches(const WildcardPattern &wildcard, const FolderEntry &entry)
 {
-    return pattern == u"*." || wildcardMatch(pattern, name);
+    if (entry.plainAscii)
+        return wildcard.matches(QLatin1StringView(entry.bytes.data(), entry.bytes.size()));
+    return wildcard.matches(entry.name());
+}
+
+bool isWanted(const FolderEntry &entry, bool withFolders, bool inRoot, QStringView pattern,
+              const WildcardPattern &wildcard)
+{
+    if (entry.isDotEntry)
+        return withFolders && !inRoot && dotEntryMatches(pattern, entry);
+    return (withFolders || !entry.isFolder) && nameMatches(wildcard, entry);
 }
 
 } // namespace
@@ -73,13 +84,8 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attri
     const bool withFolders = attributes == Directory;
     const WildcardPattern wildcard(name);
     for (const FolderEntry entry : listing) {
-        bool wanted;
-        if (isDotEntry(entry.name))
-            wanted = withFolders && !folder.isRoot() && dotEntryMatches(name, entry.name);
-        else
-            wanted = (withFolders || !entry.isFolder) && wildcard.matches(entry.name);
-        if (wanted)
-            m_names.append(entry.name.toString());
+        if (isWanted(entry, withFolders, folder.isRoot(), name, wildcard))
+            m_names.append(entry.name());
     }
     return nextEntry();
 }
@@ -95,4 +101,14 @@ std::optional<FolderKey> DirectoryEnumerator::folderKey(const QString &folder)
     if (!listing.exists)
         return std::nullopt;
     return listing.key;
+}
+
+void DirectoryEnumerator::walkBegins()
+{
+    m_folders.walkBegins();
+}
+
+void DirectoryEnumerator::walkEnds()
+{
+    m_folders.walkEnds();
 }

@@ -16,6 +16,9 @@ public:
     QString nextEntry() override;
     std::optional<FolderKey> folderKey(const QString &folder) override;
 
+    void walkBegins();
+    void walkEnds();
+
 private:
     const WinPath &folderOf(const QString &pattern, qsizetype length);
 

@@ -17,6 +17,8 @@ public:
     }
     QString nextEntry() override { return m_enumerator.nextEntry(); }
     std::optional<FolderKey> folderKey(const QString &folder) override { return m_enumerator.folderKey(folder); }
+    void searchBegins() override { m_enumerator.walkBegins(); }
+    void searchEnds() override { m_enumerator.walkEnds(); }
 
 private:
     DirectoryEnumerator m_enumerator;

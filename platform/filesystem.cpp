@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +52,23 @@ bool isFolderAt(const QByteArray &path)
 // An open folder, closed when the handle goes.
 using FolderHandle = std::unique_ptr<DIR, int (*)(DIR *)>;
 
+// A file descriptor closed when the handle goes; -1 holds nothing.
+class FileHandle
+{
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+
+private:
+    int m_fd;
+};
+
 [[noreturn]] void cannotRead(const QString &what, int error)
 {
     throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
@@ -68,32 +86,50 @@ void FolderListing::clear()
 {
     exists = false;
     key = {};
-    m_names.resize(0); // keeps its room for the next folder
+    m_bytes.resize(0); // keeps its room for the next folder
     m_slots.clear();
+    m_names.clear();
 }
 
 void FolderListing::add(QStringView name, bool isFolder)
 {
-    m_slots.push_back({m_names.size(), name.size(), isFolder});
-    m_names.append(name);
+    const bool plainAscii = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x80 && HostNames::isPlainAscii(uchar(c.unicode()));
+    });
+    const qsizetype start = m_bytes.size();
+    HostNames::appendBytes(m_bytes, name);
+    m_slots.push_back({start, m_bytes.size() - start, isFolder, plainAscii, name.contains(u'.'),
+                       name == u"." || name == u".."});
+    m_names.resize(m_slots.size());
+    m_names.back() = name.toString();
 }
 
-void FolderListing::addEncoded(const char *name, qsizetype length, bool isFolder)
+void FolderListing::addHostName(const char *name, qsizetype length, bool isFolder)
 {
-    const qsizetype start = m_names.size();
-    m_names.resize(start + length); // the text keeps its room from folder to folder
-    char16_t *out = reinterpret_cast<char16_t *>(m_names.data()) + start;
-    bool ascii = true;
+    const qsizetype start = m_bytes.size();
+    m_bytes.append(name, length);
+    bool plainAscii = true;
+    bool hasDot = false;
     for (qsizetype i = 0; i < length; ++i) {
         const uchar c = uchar(name[i]);
-        ascii = ascii && HostNames::isPlainAscii(c);
-        out[i] = c;
+        plainAscii = plainAscii && HostNames::isPlainAscii(c);
+        hasDot = hasDot || c == '.';
     }
-    if (!ascii) {
-        m_names.resize(start);
-        m_names.append(HostNames::toText(name, length));
+    const bool isDotEntry = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
+    m_slots.push_back({start, length, isFolder, plainAscii, hasDot, isDotEntry});
+}
+
+const QString &FolderListing::name(qsizetype index) const
+{
+    if (m_names.size() < m_slots.size())
+        m_names.resize(m_slots.size());
+    QString &text = m_names[size_t(index)];
+    if (text.isNull()) {
+        const Slot &slot = m_slots[size_t(index)];
+        const char *bytes = m_bytes.constData() + slot.start;
+        text = slot.plainAscii ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
     }
-    m_slots.push_back({start, m_names.size() - start, isFolder});
+    return text;
 }
 
 FileSystem::FileSystem(DriveTable drives)
@@ -105,7 +141,7 @@ FileSystem::FileSystem(DriveTable drives)
 
 FileSystem::~FileSystem()
 {
-    forgetCache();
+    walkEnds();
 }
 
 void FileSystem::forgetCache()
@@ -171,15 +207,46 @@ std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
     return std::nullopt;
 }
 
+namespace {
+
+// Two components of paths taken apart from the same text share their characters.
+bool sameComponent(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+qsizetype sharedDepth(const WinPath &a, const WinPath &b)
+{
+    if (a.drive != b.drive)
+        return -1;
+    const qsizetype most = std::min(a.components.size(), b.components.size());
+    qsizetype depth = 0;
+    while (depth < most && sameComponent(a.components[depth], b.components[depth]))
+        ++depth;
+    return depth;
+}
+
+bool samePath(const WinPath &a, const WinPath &b)
+{
+    return a.components.size() == b.components.size() && sharedDepth(a, b) == a.components.size();
+}
+
+int openFolderAt(int parentFd, const char *path)
+{
+    return ::openat(parentFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
 bool FileSystem::cacheServes(const WinPath &folder)
 {
-    return m_cache.valid && folder.drive == m_cache.folder.drive && folder.components == m_cache.folder.components
-        && cacheIsCurrent();
+    return m_cache.valid && samePath(folder, m_cache.folder) && cacheIsCurrent();
 }
 
 bool FileSystem::cacheServes(const QByteArray &hostPath)
 {
-    return m_cache.valid && (hostPath == m_cache.requested || hostPath == m_cache.resolved) && cacheIsCurrent();
+    return m_cache.valid && !m_cache.resolved.isEmpty() && (hostPath == m_cache.requested || hostPath == m_cache.resolved)
+        && cacheIsCurrent();
 }
 
 bool FileSystem::cacheIsCurrent()
@@ -189,11 +256,34 @@ bool FileSystem::cacheIsCurrent()
         return true;
     if (age > cacheLifetime)
         return false;
-    // By path: the folder itself is not kept open, so that its disk can be unmounted.
+    // A folder kept open during a walk is asked directly; any other by path, since it is not
+    // kept open, so that its disk can be unmounted.
     struct stat info;
-    return ::stat(m_cache.resolved.constData(), &info) == 0 && info.st_dev == m_cache.listing.key.device
-        && info.st_ino == m_cache.listing.key.inode && sameTime(info.st_mtim, m_cache.modified)
-        && sameTime(info.st_ctim, m_cache.changed);
+    const bool kept = !m_kept.empty() && m_kept.back().depth == m_cache.folder.components.size()
+        && sharedDepth(m_keptPath, m_cache.folder) == m_cache.folder.components.size();
+    const int status = kept ? ::fstat(m_kept.back().fd, &info) : ::stat(m_cache.resolved.constData(), &info);
+    return status == 0 && info.st_dev == m_cache.listing.key.device && info.st_ino == m_cache.listing.key.inode
+        && sameTime(info.st_mtim, m_cache.modified) && sameTime(info.st_ctim, m_cache.changed);
+}
+
+void FileSystem::walkBegins()
+{
+    m_walking = true;
+}
+
+void FileSystem::walkEnds()
+{
+    m_walking = false;
+    forgetCache();
+    keepOnly(0);
+}
+
+void FileSystem::keepOnly(qsizetype count)
+{
+    while (qsizetype(m_kept.size()) > count) {
+        ::close(m_kept.back().fd);
+        m_kept.pop_back();
+    }
 }
 
 const FolderListing &FileSystem::list(const WinPath &folder)
@@ -202,38 +292,88 @@ const FolderListing &FileSystem::list(const WinPath &folder)
         return m_cache.listing;
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
+    return m_walking ? listWalking(folder) : listByPath(folder);
+}
 
+const FolderListing &FileSystem::listByPath(const WinPath &folder)
+{
     const QByteArray direct = directHostPath(folder);
     if (cacheServes(direct))
         return m_cache.listing;
-
     QByteArray resolved = direct;
-    DIR *dir = ::opendir(direct.constData());
-    if (!dir) {
-        const int error = errno;
-        if (!meansMissing(error))
-            cannotRead(folder.text(folder.drive), error);
-        auto found = resolveIgnoringCase(folder); // also throws for a drive that is not ready
+    int fd = openFolderAt(AT_FDCWD, direct.constData());
+    if (fd < 0) {
+        const auto found = resolveFolder(folder, errno);
         if (!found)
             return m_missing;
         resolved = *found;
-        dir = ::opendir(resolved.constData());
-        if (!dir) {
-            const int again = errno;
-            if (meansMissing(again))
-                return m_missing; // vanished while we looked
-            cannotRead(folder.text(folder.drive), again);
-        }
+        fd = openFolderAt(AT_FDCWD, resolved.constData());
+        if (fd < 0 && meansMissing(errno))
+            return m_missing; // vanished while we looked
+        if (fd < 0)
+            cannotRead(folder.text(folder.drive), errno);
     }
-    readInto(dir, folder, direct, resolved);
+    const FileHandle owner(fd);
+    readInto(fd, folder, direct, resolved);
     return m_cache.listing;
+}
+
+// A walk goes from a folder to its subfolders: each folder is opened from the nearest folder
+// above it that is kept open, which spares the kernel the path from the root every time.
+const FolderListing &FileSystem::listWalking(const WinPath &folder)
+{
+    const qsizetype shared = sharedDepth(folder, m_keptPath);
+    qsizetype keep = 0;
+    while (keep < qsizetype(m_kept.size()) && m_kept[size_t(keep)].depth <= shared)
+        ++keep;
+    keepOnly(keep);
+    m_keptPath = folder;
+
+    int fd;
+    if (m_kept.empty()) {
+        fd = openFolderAt(AT_FDCWD, directHostPath(folder).constData());
+    } else {
+        const OpenFolder &above = m_kept.back();
+        m_relative.resize(0);
+        for (qsizetype i = above.depth; i < folder.components.size(); ++i) {
+            if (i > above.depth)
+                m_relative += '/';
+            appendEncoded(m_relative, folder.components[i]);
+        }
+        fd = openFolderAt(above.fd, m_relative.isEmpty() ? "." : m_relative.constData());
+    }
+    if (fd < 0) {
+        const auto found = resolveFolder(folder, errno);
+        if (!found)
+            return m_missing;
+        fd = openFolderAt(AT_FDCWD, found->constData());
+        if (fd < 0 && meansMissing(errno))
+            return m_missing;
+        if (fd < 0)
+            cannotRead(folder.text(folder.drive), errno);
+    }
+    const bool keepOpen = m_kept.size() < maxKeptFolders;
+    const FileHandle owner(keepOpen ? -1 : fd);
+    readInto(fd, folder, {}, {});
+    if (keepOpen)
+        m_kept.push_back({folder.components.size(), fd});
+    return m_cache.listing;
+}
+
+// After an open failed: the folder spelled in another letter case, or nothing when there is
+// no such folder. Throws for any other failure.
+std::optional<QByteArray> FileSystem::resolveFolder(const WinPath &folder, int openError) const
+{
+    if (!meansMissing(openError))
+        cannotRead(folder.text(folder.drive), openError);
+    return resolveIgnoringCase(folder); // also throws for a drive that is not ready
 }
 
 // Only folders and regular files (or links to them) are entries: a pipe or a device named
 // like a map is neither.
-std::optional<bool> FileSystem::entryIsFolder(int folderFd, const dirent &entry)
+std::optional<bool> FileSystem::entryIsFolder(int folderFd, unsigned char type, const char *name)
 {
-    switch (entry.d_type) {
+    switch (type) {
     case DT_DIR:
         return true;
     case DT_REG:
@@ -241,7 +381,7 @@ std::optional<bool> FileSystem::entryIsFolder(int folderFd, const dirent &entry)
     case DT_LNK:
     case DT_UNKNOWN: {
         struct stat target;
-        if (::fstatat(folderFd, entry.d_name, &target, 0) != 0)
+        if (::fstatat(folderFd, name, &target, 0) != 0)
             return std::nullopt; // a dangling link is neither a file nor a folder
         if (S_ISDIR(target.st_mode))
             return true;
@@ -254,17 +394,15 @@ std::optional<bool> FileSystem::entryIsFolder(int folderFd, const dirent &entry)
     }
 }
 
-void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
+void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
-    const FolderHandle owner(dir, ::closedir);
     m_cache.folder = folder;
     m_cache.requested = requested;
     m_cache.resolved = resolved;
     m_cache.readAt = std::chrono::steady_clock::now();
 
     FolderListing &listing = m_cache.listing;
-    const int fd = ::dirfd(dir);
     struct stat info {};
     if (::fstat(fd, &info) == 0) {
         m_cache.modified = info.st_mtim;
@@ -277,19 +415,28 @@ void FileSystem::readInto(DIR *dir, const WinPath &folder, const QByteArray &req
     if ((info.st_mode & searchableByAll) != searchableByAll && ::faccessat(fd, ".", X_OK, AT_EACCESS) != 0)
         cannotRead(folder.text(folder.drive), errno);
     listing.exists = true;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        if (const auto isFolder = entryIsFolder(fd, *entry))
-            listing.addEncoded(entry->d_name, qsizetype(std::strlen(entry->d_name)), *isFolder);
-    }
-    if (errno != 0) {
-        const int error = errno;
-        const QString path = HostNames::toText(resolved);
+    if (const int error = readEntries(fd, listing)) {
         forgetCache();
-        cannotRead(path, error);
+        cannotRead(folder.text(folder.drive), error);
     }
     m_cache.valid = true;
+}
+
+// The folder's entries straight from the kernel, many to a call, into one buffer kept from
+// folder to folder. Returns the error, or 0.
+int FileSystem::readEntries(int fd, FolderListing &listing)
+{
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, m_entries.data(), m_entries.size());
+        if (got == 0)
+            return 0;
+        if (got < 0)
+            return errno;
+        for (ssize_t at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(m_entries.data() + at);
+            at += entry->d_reclen;
+            if (const auto isFolder = entryIsFolder(fd, entry->d_type, entry->d_name))
+                listing.addHostName(entry->d_name, qsizetype(std::strlen(entry->d_name)), *isFolder);
+        }
+    }
 }

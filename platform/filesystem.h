@@ -13,14 +13,27 @@
 
 #include <dirent.h>
 
+class FolderListing;
+
+// One entry of a folder listing, as the host names it, with what the listings ask of every
+// name worked out once when the folder was read.
 struct FolderEntry
 {
-    QStringView name;
-    bool isFolder = false; // a link to a folder counts as a folder
+    const FolderListing *listing;
+    qsizetype index;
+    QByteArrayView bytes;
+    bool isFolder;   // a link to a folder counts as a folder
+    bool plainAscii; // every byte stands for itself: the name is its bytes, widened
+    bool hasDot;
+    bool isDotEntry; // "." or ".."
+
+    // The name as the program writes it; made at the first asking and then shared.
+    const QString &name() const;
 };
 
 // The entries of one folder in the file system's own order, "." and ".." included. The names
-// share one text, so that reading a folder costs no allocation per entry.
+// are kept as the host's bytes in one buffer, so that reading a folder costs no allocation per
+// entry; a name's text is made only for the names that are asked for.
 class FolderListing
 {
 public:
@@ -29,15 +42,17 @@ public:
 
     void clear();
     void add(QStringView name, bool isFolder);
-    // A name as the file system gives it, in UTF-8.
-    void addEncoded(const char *name, qsizetype length, bool isFolder);
+    // A name as the file system gives it.
+    void addHostName(const char *name, qsizetype length, bool isFolder);
 
     qsizetype size() const { return qsizetype(m_slots.size()); }
     FolderEntry at(qsizetype index) const
     {
         const Slot &slot = m_slots[size_t(index)];
-        return {QStringView(m_names.constData() + slot.start, slot.length), slot.isFolder};
+        return {this, index, QByteArrayView(m_bytes.constData() + slot.start, slot.length), slot.isFolder,
+                slot.plainAscii, slot.hasDot, slot.isDotEntry};
     }
+    const QString &name(qsizetype index) const;
 
     class Iterator
     {
@@ -64,11 +79,20 @@ private:
         qsizetype start;
         qsizetype length;
         bool isFolder;
+        bool plainAscii;
+        bool hasDot;
+        bool isDotEntry;
     };
 
-    QString m_names;
+    QByteArray m_bytes;
     std::vector<Slot> m_slots;
+    mutable std::vector<QString> m_names; // by index; null until asked for
 };
+
+inline const QString &FolderEntry::name() const
+{
+    return listing->name(index);
+}
 
 // Where folder listings come from: the host's file system, or a made-up tree in tests.
 class FolderSource
@@ -78,6 +102,10 @@ public:
     // A folder that does not exist gives a listing with exists false. Throws PlatformError
     // for a missing or not-ready drive and for a folder that cannot be read.
     virtual const FolderListing &list(const WinPath &folder) = 0;
+
+    // A walk through many folders, each listed after the folder above it, begins or ends.
+    virtual void walkBegins() {}
+    virtual void walkEnds() {}
 };
 
 // Reads folders named by Windows paths. Each component matches its real name exactly if it
@@ -95,6 +123,9 @@ public:
     const DriveTable &drives() const { return m_drives; }
 
     const FolderListing &list(const WinPath &folder) override;
+    // While a walk lasts, the folders above the last one listed are kept open.
+    void walkBegins() override;
+    void walkEnds() override;
 
     // The host path of a folder, or nothing when it does not exist. Throws PlatformError for
     // a missing or not-ready drive.
@@ -113,17 +144,35 @@ private:
         FolderListing listing;
     };
 
+    struct OpenFolder
+    {
+        qsizetype depth; // how many components of the walk's path lead to it
+        int fd;
+    };
+    // Enough for any Windows path; deeper folders are opened from the deepest kept.
+    static constexpr size_t maxKeptFolders = 128;
+
+    const FolderListing &listByPath(const WinPath &folder);
+    const FolderListing &listWalking(const WinPath &folder);
+    std::optional<QByteArray> resolveFolder(const WinPath &folder, int openError) const;
+    void keepOnly(qsizetype count);
     QByteArray directHostPath(const WinPath &folder) const;
     std::optional<QByteArray> resolveIgnoringCase(const WinPath &folder) const;
     bool cacheServes(const WinPath &folder);
     bool cacheServes(const QByteArray &hostPath);
     bool cacheIsCurrent();
-    static std::optional<bool> entryIsFolder(int folderFd, const dirent &entry);
-    void readInto(DIR *dir, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
+    static std::optional<bool> entryIsFolder(int folderFd, unsigned char type, const char *name);
+    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
+    int readEntries(int fd, FolderListing &listing);
     void forgetCache();
 
     DriveTable m_drives;
     std::array<QByteArray, 26> m_encodedRoots;
     Cache m_cache;
     FolderListing m_missing;
+    bool m_walking = false;
+    std::vector<OpenFolder> m_kept; // shallowest first, each above the next
+    WinPath m_keptPath;             // the last folder listed in the walk, below all kept ones
+    QByteArray m_relative;
+    std::vector<char> m_entries = std::vector<char>(64 * 1024);
 };

@@ -39,4 +39,8 @@ public:
     // The map folder of a game installation that Wine, a game launcher or a native build
     // keeps, as the program writes it; empty text when there is none.
     virtual QString installedMapFolder() { return {}; }
+    // A search through a tree of folders begins or ends. In between, the platform may keep
+    // folders open and read ahead of the search; what the enumeration returns is the same.
+    virtual void searchBegins() {}
+    virtual void searchEnds() {}
 };

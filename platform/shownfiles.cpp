@@ -9,8 +9,8 @@ QStringList shownFiles(const FolderListing &listing, const QString &pattern)
     QStringList names;
     const WildcardPattern wildcard(pattern);
     for (const FolderEntry entry : listing) {
-        if (!entry.isFolder && !entry.name.startsWith(u'.') && wildcard.matches(entry.name))
-            names.append(entry.name.toString());
+        if (!entry.isFolder && !entry.bytes.startsWith('.') && wildcard.matches(entry.name()))
+            names.append(entry.name());
     }
     return sortedIgnoringCase(std::move(names));
 }

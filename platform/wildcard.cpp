@@ -9,6 +9,11 @@ bool containsChar(QStringView text, char16_t c)
     return std::find(text.utf16(), text.utf16() + text.size(), c) != text.utf16() + text.size();
 }
 
+bool containsChar(QLatin1StringView text, char16_t c)
+{
+    return std::find(text.begin(), text.end(), QLatin1Char(char(c))) != text.end();
+}
+
 bool sameLetter(QChar a, QChar b)
 {
     if (a == b)
@@ -20,9 +25,11 @@ bool sameLetter(QChar a, QChar b)
     return a.toCaseFolded() == b.toCaseFolded();
 }
 
+// Names come as text, or as plain ASCII bytes that stand for themselves.
 // Greedy matching that backtracks only to the last "*": linear for the usual patterns and
 // never worse than the product of the two lengths.
-bool globMatch(QStringView pattern, QStringView name)
+template <typename Name>
+bool globMatch(QStringView pattern, Name name)
 {
     qsizetype p = 0;
     qsizetype n = 0;
@@ -47,7 +54,8 @@ bool globMatch(QStringView pattern, QStringView name)
     return p == pattern.size();
 }
 
-bool sameText(QStringView a, QStringView b)
+template <typename Name>
+bool sameText(QStringView a, Name b)
 {
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (!sameLetter(a[i], b[i]))
@@ -58,7 +66,8 @@ bool sameText(QStringView a, QStringView b)
 
 // The common shape, a prefix and a suffix around one "*" ("*.unr", "dm*.unr"), needs no
 // search at all: the search matches every name of every folder against such patterns.
-bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, QStringView name)
+template <typename Name>
+bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, Name name)
 {
     const QStringView prefix = pattern.left(star);
     const QStringView suffix = pattern.mid(star + 1);
@@ -83,6 +92,17 @@ WildcardPattern::WildcardPattern(QStringView pattern)
 }
 
 bool WildcardPattern::matches(QStringView name) const
+{
+    return matchesName(name);
+}
+
+bool WildcardPattern::matches(QLatin1StringView plainAsciiName) const
+{
+    return matchesName(plainAsciiName);
+}
+
+template <typename Name>
+bool WildcardPattern::matchesName(Name name) const
 {
     if (m_noExtension && containsChar(name, u'.'))
         return false;

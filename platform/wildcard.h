@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QStringView>
 
 // Windows file-name wildcards: "*" is any run of characters, "?" any one character, letters
@@ -13,8 +14,13 @@ class WildcardPattern
 public:
     explicit WildcardPattern(QStringView pattern);
     bool matches(QStringView name) const;
+    // A name of plain ASCII bytes, which needs no text of its own.
+    bool matches(QLatin1StringView plainAsciiName) const;
 
 private:
+    template <typename Name>
+    bool matchesName(Name name) const;
+
     QStringView m_pattern;
     bool m_noExtension = false;
     qsizetype m_onlyStar = -1; // the position of the one "*" in a pattern with no other wildcard

@@ -110,8 +110,8 @@ void FolderListView::setPath(const QString &path)
 
     QStringList subfolders;
     for (const FolderEntry entry : m_fileSystem.list(folder)) {
-        if (entry.isFolder && !entry.name.startsWith(u'.'))
-            subfolders.append(entry.name.toString());
+        if (entry.isFolder && !entry.bytes.startsWith('.'))
+            subfolders.append(entry.name());
     }
     subfolders = sortedIgnoringCase(std::move(subfolders));
     const QString root = m_fileSystem.drives().recordedRoot(folder.drive);
