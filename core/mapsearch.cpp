@@ -75,9 +75,18 @@ bool MapSearch::firstVisit(const QString &folder)
     return true;
 }
 
+// The search asks for three listings of every folder: their patterns share one buffer.
+const QString &MapSearch::query(const QString &folder, const QString &pattern)
+{
+    m_query.resize(0); // keeps its room
+    m_query.append(folder);
+    m_query.append(pattern);
+    return m_query;
+}
+
 void MapSearch::listMatches(const QString &folder, const QString &pattern)
 {
-    for (QString name = m_platform.firstEntry(folder + pattern, Enumeration::Normal); !name.isEmpty();
+    for (QString name = m_platform.firstEntry(query(folder, pattern), Enumeration::Normal); !name.isEmpty();
          name = m_platform.nextEntry()) {
         m_list1.addItem((folder + name).toLower());
         m_label1.setText(QStringLiteral("Files Found: ") + QString::number(m_list1.count()));
@@ -87,7 +96,7 @@ void MapSearch::listMatches(const QString &folder, const QString &pattern)
 NameList MapSearch::plainNamesWithoutExtension(const QString &folder)
 {
     NameList plain;
-    for (QString name = m_platform.firstEntry(folder + namesWithoutExtension, Enumeration::Normal);
+    for (QString name = m_platform.firstEntry(query(folder, namesWithoutExtension), Enumeration::Normal);
          !name.isEmpty(); name = m_platform.nextEntry())
         plain.add(name);
     return plain;
@@ -101,7 +110,7 @@ NameList MapSearch::subfolders(const QString &folder)
     const NameList plain = plainNamesWithoutExtension(folder);
     int cursor = 1;
     NameList folders;
-    for (QString name = m_platform.firstEntry(folder + namesWithoutExtension, Enumeration::Directory);
+    for (QString name = m_platform.firstEntry(query(folder, namesWithoutExtension), Enumeration::Directory);
          !name.isEmpty(); name = m_platform.nextEntry()) {
         if (isDotEntry(name))
             continue;

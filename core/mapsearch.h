@@ -38,6 +38,7 @@ private:
     };
 
     bool firstVisit(const QString &folder);
+    const QString &query(const QString &folder, const QString &pattern);
     void listMatches(const QString &folder, const QString &pattern);
     NameList plainNamesWithoutExtension(const QString &folder);
     NameList subfolders(const QString &folder);
@@ -48,4 +49,5 @@ private:
     Caption &m_label2;
     QSet<FolderKey> m_visited;
     int m_depth = 0; // of DirLoop calls in progress
+    QString m_query;
 };

@@ -25,7 +25,7 @@ bool dotEntryMatches(QStringView pattern, const FolderEntry &entry)
 bool nameMatches(const WildcardPattern &wildcard, const FolderEntry &entry)
 {
     if (entry.plainAscii)
-        return wildcard.matches(QLatin1StringView(entry.bytes.data(), entry.bytes.size()));
+        return wildcard.matches(QLatin1StringView(entry.bytes.data(), entry.bytes.size()), entry.hasDot);
     return wildcard.matches(entry.name());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/platformerror.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -86,7 +87,7 @@ void FolderListing::clear()
 {
     exists = false;
     key = {};
-    m_bytes.resize(0); // keeps its room for the next folder
+    m_used = 0; // the buffers keep their room for the next folder
     m_slots.clear();
     m_names.clear();
 }
@@ -96,27 +97,51 @@ void FolderListing::add(QStringView name, bool isFolder)
     const bool plainAscii = std::all_of(name.begin(), name.end(), [](QChar c) {
         return c.unicode() < 0x80 && HostNames::isPlainAscii(uchar(c.unicode()));
     });
-    const qsizetype start = m_bytes.size();
-    HostNames::appendBytes(m_bytes, name);
-    m_slots.push_back({start, m_bytes.size() - start, isFolder, plainAscii, name.contains(u'.'),
-                       name == u"." || name == u".."});
+    const QByteArray bytes = HostNames::toBytes(name);
+    reserve(bytes.size(), 1);
+    std::memcpy(m_bytes.data() + m_used, bytes.constData(), size_t(bytes.size()));
+    m_slots.push_back({m_used, bytes.size(), isFolder, plainAscii, name.contains(u'.'), name == u"." || name == u".."});
+    m_used += bytes.size();
     m_names.resize(m_slots.size());
     m_names.back() = name.toString();
 }
 
+namespace {
+
+// What a folder read asks of each byte of each name, looked up rather than worked out.
+enum ByteClass : unsigned char { PlainByte = 1, DotByte = 2 };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c)
+        classes[size_t(c)] = (HostNames::isPlainAscii(uchar(c)) ? PlainByte : 0) | (c == '.' ? DotByte : 0);
+    return classes;
+}();
+
+} // namespace
+
+void FolderListing::reserve(qsizetype bytes, qsizetype entries)
+{
+    if (m_used + bytes > qsizetype(m_bytes.size()))
+        m_bytes.resize(size_t(std::max(2 * qsizetype(m_bytes.size()), m_used + bytes)));
+    m_slots.reserve(m_slots.size() + size_t(entries));
+}
+
 void FolderListing::addHostName(const char *name, qsizetype length, bool isFolder)
 {
-    const qsizetype start = m_bytes.size();
-    m_bytes.append(name, length);
-    bool plainAscii = true;
-    bool hasDot = false;
+    reserve(length, 1);
+    const qsizetype start = m_used;
+    std::memcpy(m_bytes.data() + start, name, size_t(length));
+    m_used += length;
+    unsigned char all = PlainByte;
+    unsigned char any = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const uchar c = uchar(name[i]);
-        plainAscii = plainAscii && HostNames::isPlainAscii(c);
-        hasDot = hasDot || c == '.';
+        const unsigned char byteClass = byteClasses[uchar(name[i])];
+        all &= byteClass;
+        any |= byteClass;
     }
     const bool isDotEntry = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-    m_slots.push_back({start, length, isFolder, plainAscii, hasDot, isDotEntry});
+    m_slots.push_back({start, length, isFolder, all == PlainByte, (any & DotByte) != 0, isDotEntry});
 }
 
 const QString &FolderListing::name(qsizetype index) const
@@ -126,7 +151,7 @@ const QString &FolderListing::name(qsizetype index) const
     QString &text = m_names[size_t(index)];
     if (text.isNull()) {
         const Slot &slot = m_slots[size_t(index)];
-        const char *bytes = m_bytes.constData() + slot.start;
+        const char *bytes = m_bytes.data() + slot.start;
         text = slot.plainAscii ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
     }
     return text;
@@ -432,6 +457,9 @@ int FileSystem::readEntries(int fd, FolderListing &listing)
             return 0;
         if (got < 0)
             return errno;
+        // No entry takes fewer bytes of the kernel's record than of the listing.
+        constexpr qsizetype smallestRecord = offsetof(struct dirent64, d_name) + 2;
+        listing.reserve(got, got / smallestRecord);
         for (ssize_t at = 0; at < got;) {
             const auto *entry = reinterpret_cast<const struct dirent64 *>(m_entries.data() + at);
             at += entry->d_reclen;

@@ -44,12 +44,14 @@ public:
     void add(QStringView name, bool isFolder);
     // A name as the file system gives it.
     void addHostName(const char *name, qsizetype length, bool isFolder);
+    // Room for that many more bytes of names and entries, so that adding them allocates nothing.
+    void reserve(qsizetype bytes, qsizetype entries);
 
     qsizetype size() const { return qsizetype(m_slots.size()); }
     FolderEntry at(qsizetype index) const
     {
         const Slot &slot = m_slots[size_t(index)];
-        return {this, index, QByteArrayView(m_bytes.constData() + slot.start, slot.length), slot.isFolder,
+        return {this, index, QByteArrayView(m_bytes.data() + slot.start, slot.length), slot.isFolder,
                 slot.plainAscii, slot.hasDot, slot.isDotEntry};
     }
     const QString &name(qsizetype index) const;
@@ -84,7 +86,8 @@ private:
         bool isDotEntry;
     };
 
-    QByteArray m_bytes;
+    std::vector<char> m_bytes; // grows, never shrinks: only the first m_used bytes are names
+    qsizetype m_used = 0;
     std::vector<Slot> m_slots;
     mutable std::vector<QString> m_names; // by index; null until asked for
 };

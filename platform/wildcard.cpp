@@ -9,11 +9,6 @@ bool containsChar(QStringView text, char16_t c)
     return std::find(text.utf16(), text.utf16() + text.size(), c) != text.utf16() + text.size();
 }
 
-bool containsChar(QLatin1StringView text, char16_t c)
-{
-    return std::find(text.begin(), text.end(), QLatin1Char(char(c))) != text.end();
-}
-
 bool sameLetter(QChar a, QChar b)
 {
     if (a == b)
@@ -93,21 +88,21 @@ WildcardPattern::WildcardPattern(QStringView pattern)
 
 bool WildcardPattern::matches(QStringView name) const
 {
-    return matchesName(name);
+    return matchesName(name, containsChar(name, u'.'));
 }
 
-bool WildcardPattern::matches(QLatin1StringView plainAsciiName) const
+bool WildcardPattern::matches(QLatin1StringView plainAsciiName, bool hasDot) const
 {
-    return matchesName(plainAsciiName);
+    return matchesName(plainAsciiName, hasDot);
 }
 
 template <typename Name>
-bool WildcardPattern::matchesName(Name name) const
+bool WildcardPattern::matchesName(Name name, bool hasDot) const
 {
-    if (m_noExtension && containsChar(name, u'.'))
+    if (m_noExtension && hasDot)
         return false;
     if (m_onlyStar >= 0)
-        return prefixStarSuffixMatch(m_pattern, m_onlyStar, name);
+        return m_pattern.size() == 1 || prefixStarSuffixMatch(m_pattern, m_onlyStar, name);
     return globMatch(m_pattern, name);
 }
 

@@ -14,12 +14,12 @@ class WildcardPattern
 public:
     explicit WildcardPattern(QStringView pattern);
     bool matches(QStringView name) const;
-    // A name of plain ASCII bytes, which needs no text of its own.
-    bool matches(QLatin1StringView plainAsciiName) const;
+    // A name of plain ASCII bytes, which needs no text of its own, and whether it holds a dot.
+    bool matches(QLatin1StringView plainAsciiName, bool hasDot) const;
 
 private:
     template <typename Name>
-    bool matchesName(Name name) const;
+    bool matchesName(Name name, bool hasDot) const;
 
     QStringView m_pattern;
     bool m_noExtension = false;

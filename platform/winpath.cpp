@@ -91,7 +91,8 @@ std::optional<WinPath> extendWinPath(const WinPath &known, QStringView text)
     qsizetype position = 3;
     for (const QString &component : known.components) {
         const qsizetype end = position + component.size();
-        if (end >= text.size() || text[end] != u'\\' || text.mid(position, component.size()) != component)
+        if (end >= text.size() || text[end] != u'\\'
+            || !std::equal(component.begin(), component.end(), text.begin() + position))
             break;
         result.components.append(component);
         position = end + 1;
