@@ -8,11 +8,14 @@
 Q_DECLARE_METATYPE(Enumeration::Attributes)
 #include <memory>
 
-// The directory enumeration on real folders: drive C: is a temporary folder.
+// The directory enumeration on real folders: drive C: is a temporary folder. Every test runs
+// twice: with each folder opened by its path, and during a walk, where folders are opened from
+// the folders above them that are kept open.
 class TestEnumeration : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
     void lists_data();
@@ -29,14 +32,43 @@ private slots:
     void noFolderStaysOpen();
     void unreadableFolderIsAnError_data();
     void unreadableFolderIsAnError();
+    void aWalkAnswersAsSeparateListingsDo();
+    void aDeepWalkKeepsFewFoldersOpen();
 
 private:
+    static bool walking();
+    QStringList openFolders() const;
     QStringList all(const QString &pattern, Enumeration::Attributes attributes);
 
     std::unique_ptr<TestTree> m_tree;
     std::unique_ptr<FileSystem> m_fileSystem;
     std::unique_ptr<DirectoryEnumerator> m_enumeration;
 };
+
+void TestEnumeration::initTestCase_data()
+{
+    QTest::addColumn<bool>("walk");
+    QTest::newRow("by path") << false;
+    QTest::newRow("walking") << true;
+}
+
+bool TestEnumeration::walking()
+{
+    QFETCH_GLOBAL(bool, walk);
+    return walk;
+}
+
+QStringList TestEnumeration::openFolders() const
+{
+    QStringList open;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = entry.symLinkTarget();
+        if (target.startsWith(m_tree->path()))
+            open << target;
+    }
+    return open;
+}
 
 void TestEnumeration::init()
 {
@@ -59,6 +91,8 @@ void TestEnumeration::init()
     drives.setDrive(u'D', m_tree->path("gone"));
     m_fileSystem = std::make_unique<FileSystem>(drives);
     m_enumeration = std::make_unique<DirectoryEnumerator>(*m_fileSystem);
+    if (walking())
+        m_enumeration->walkBegins();
 }
 
 void TestEnumeration::cleanup()
@@ -213,21 +247,15 @@ void TestEnumeration::seesAFileAddedSinceTheLastListing()
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\real*.unr"), Enumeration::Normal), QStringList{"Real-New.unr"});
 }
 
-// A disk whose folder stays open cannot be unmounted.
+// A disk whose folder stays open cannot be unmounted: no folder stays open once a walk is over.
 void TestEnumeration::noFolderStaysOpen()
 {
-    const auto openFolders = [this] {
-        QStringList open;
-        const QDir descriptors(QStringLiteral("/proc/self/fd"));
-        for (const QFileInfo &entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = entry.symLinkTarget();
-            if (target.startsWith(m_tree->path()))
-                open << target;
-        }
-        return open;
-    };
     QVERIFY(!all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).isEmpty());
     QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\System")));
+    if (walking()) {
+        QVERIFY(!openFolders().isEmpty());
+        m_enumeration->walkEnds();
+    }
     QCOMPARE(openFolders(), QStringList());
     // The kept listing still serves the next look at the same folder.
     QVERIFY(!all(QStringLiteral("C:\\Unreal\\System\\*.exe"), Enumeration::Normal).isEmpty());
@@ -251,6 +279,56 @@ void TestEnumeration::unreadableFolderIsAnError()
     QFile::setPermissions(m_tree->path("Unreal/Maps"), permissions);
     QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal));
     QFile::setPermissions(m_tree->path("Unreal/Maps"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Down, across, up, down again through a folder spelled in another letter case, into a folder
+// that is gone and one reached by a link: the answers are those of folders listed one by one.
+void TestEnumeration::aWalkAnswersAsSeparateListingsDo()
+{
+    if (!walking())
+        QSKIP("compares a walk with listings by path");
+    m_tree->file("Unreal/Maps/Extra/DM-Extra.unr");
+    m_tree->file("Unreal/Maps/Extra/Deeper/DM-Deep.unr");
+    m_tree->link("Unreal/Maps/Extra/Up", m_tree->path("Unreal/System"));
+    const QStringList folders{"C:\\", "C:\\Unreal\\", "C:\\Unreal\\Maps\\", "C:\\Unreal\\Maps\\Extra\\",
+                              "C:\\Unreal\\Maps\\Extra\\Deeper\\", "C:\\Unreal\\System\\", "C:\\UNREAL\\maps\\",
+                              "C:\\UNREAL\\maps\\extra\\deeper\\", "C:\\Unreal\\Gone\\", "C:\\Unreal\\Gone\\Below\\",
+                              "C:\\Unreal\\Maps\\Extra\\Up\\", "C:\\Unreal\\Maps\\"};
+    FileSystem byPath(m_fileSystem->drives());
+    DirectoryEnumerator separate(byPath);
+    for (const QString &folder : folders) {
+        for (const QString &pattern : {QStringLiteral("*.unr"), QStringLiteral("*."), QStringLiteral("*")}) {
+            for (const auto attributes : {Enumeration::Normal, Enumeration::Directory}) {
+                QStringList expected;
+                for (QString name = separate.firstEntry(folder + pattern, attributes); !name.isEmpty(); name = separate.nextEntry())
+                    expected << name;
+                QStringList walked;
+                for (QString name = m_enumeration->firstEntry(folder + pattern, attributes); !name.isEmpty();
+                     name = m_enumeration->nextEntry())
+                    walked << name;
+                QCOMPARE(walked, expected);
+            }
+        }
+        QCOMPARE(m_enumeration->folderKey(folder).has_value(), separate.folderKey(folder).has_value());
+    }
+}
+
+void TestEnumeration::aDeepWalkKeepsFewFoldersOpen()
+{
+    QString relative = QStringLiteral("Deep");
+    for (int depth = 1; depth < 200; ++depth)
+        relative += QStringLiteral("/d");
+    m_tree->file(relative + QStringLiteral("/DM-Bottom.unr"));
+    QString folder = QStringLiteral("C:\\Deep\\");
+    for (int depth = 0; depth < 200; ++depth) {
+        QVERIFY(m_enumeration->folderKey(folder));
+        if (depth < 199)
+            folder += QStringLiteral("d\\");
+    }
+    QCOMPARE(all(folder + QStringLiteral("*.unr"), Enumeration::Normal), QStringList{"DM-Bottom.unr"});
+    QVERIFY2(openFolders().size() <= 130, qPrintable(QString::number(openFolders().size())));
+    m_enumeration->walkEnds();
+    QCOMPARE(openFolders(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEnumeration)

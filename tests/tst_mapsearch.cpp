@@ -53,6 +53,7 @@ private slots:
     void dotEntriesAreNotSearched();
     void labelsFollowTheSearch();
     void emptyFolderWritesNoLabel();
+    void platformHearsOfTheWholeSearchOnce();
     void deepFolderAskedForOnceAndListedThreeTimes();
     void unreadableFolderIsPassedOver();
     void missingOrNotReadyDriveFindsNothing();
@@ -188,6 +189,28 @@ void TestMapSearch::labelsFollowTheSearch()
     QCOMPARE(search.Label1.texts, (QStringList{"Files Found: 1", "Files Found: 2", "Files Found: 3"}));
     QCOMPARE(search.Label2.texts, (QStringList{"c:\\games\\", "c:\\games\\", "c:\\"}));
     QCOMPARE(search.platform.log.count(QStringLiteral("pump")), 3);
+}
+
+// Between the two the platform may keep folders open; a search that never ended would hold them.
+void TestMapSearch::platformHearsOfTheWholeSearchOnce()
+{
+    Search search;
+    search.platform.tree.addFile(QStringLiteral("C:\\Games\\Maps\\y.unr"));
+    search.platform.tree.addFolder(QStringLiteral("C:\\Games\\Empty"));
+    int pumpsWithin = 0;
+    search.platform.onPump = [&] {
+        pumpsWithin += search.platform.searchesBegun == 1 && search.platform.searchesEnded == 0;
+    };
+    search.run(QStringLiteral("C:\\"));
+    QCOMPARE(search.platform.searchesBegun, 1);
+    QCOMPARE(search.platform.searchesEnded, 1);
+    QCOMPARE(pumpsWithin, int(search.platform.log.count(QStringLiteral("pump"))));
+    QVERIFY(pumpsWithin > 0);
+
+    search.platform.tree.setNotReady(u'D');
+    search.run(QStringLiteral("D:\\"));
+    QCOMPARE(search.platform.searchesBegun, 2);
+    QCOMPARE(search.platform.searchesEnded, 2);
 }
 
 void TestMapSearch::emptyFolderWritesNoLabel()

@@ -1,3 +1,4 @@
+#include "platform/qt/captionlabel.h"
 #include "platform/qt/filelistview.h"
 #include "platform/filesystem.h"
 #include "platform/qt/folderlistview.h"
@@ -54,6 +55,8 @@ private slots:
     void askText();
     void screenMetricsInTwips();
     void pumpHandlesEveryEventButPacesPainting();
+    void pumpRunsAtMostEveryMillisecond();
+    void captionsArePacedDuringASearch();
     void pointerForTheWholeApplication();
 
 private:
@@ -423,6 +426,65 @@ void TestPlatformViews::pumpHandlesEveryEventButPacesPainting()
     QVERIFY2(pumps > 50, "too few pumps to tell");
     QVERIFY2(label.paints >= 2 && label.paints <= 300 / 50 + 2, qPrintable(QString::number(label.paints)));
     QTRY_COMPARE(label.painted, QString::number(pumps)); // the last text is painted in the end
+}
+
+void TestPlatformViews::pumpRunsAtMostEveryMillisecond()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    EventCounter receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QElapsedTimer sinceRun;
+    sinceRun.start();
+    platform.pumpEvents();
+    QCOMPARE(receiver.events, 1);
+
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    platform.pumpEvents();
+    if (sinceRun.nsecsElapsed() < 900'000)
+        QCOMPARE(receiver.events, 1); // returned at once
+    while (!sinceRun.hasExpired(2))
+        platform.pumpEvents();
+    QCOMPARE(receiver.events, 2); // and ran it all the same, soon after
+}
+
+// A search sets its captions for every map and folder. Each one shown costs a layout, a
+// repaint and, with a screen reader listening, a message to it.
+void TestPlatformViews::captionsArePacedDuringASearch()
+{
+    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    QWidget window;
+    auto *caption = new CaptionLabel(QStringLiteral("Files Found: 0"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList shown;
+    auto recordShown = [&] {
+        if (shown.isEmpty() || shown.last() != caption->QLabel::text())
+            shown << caption->QLabel::text();
+    };
+
+    caption->setText(QStringLiteral("before"));
+    QCOMPARE(caption->QLabel::text(), QStringLiteral("before")); // not paced outside a search
+
+    platform.searchBegins();
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    while (clock.elapsed() < 300) {
+        const QString text = QStringLiteral("Files Found: ") + QString::number(++changes);
+        caption->setText(text);
+        QCOMPARE(caption->text(), text); // readable at once
+        platform.pumpEvents();
+        recordShown();
+    }
+    QVERIFY2(changes > 50, "too few changes to tell");
+    QVERIFY2(shown.size() <= 300 / CaptionLabel::pacingIntervalMs + 2, qPrintable(shown.join(u',')));
+    QTRY_COMPARE(caption->QLabel::text(), caption->text()); // the last one by the timer
+
+    caption->setText(QStringLiteral("last"));
+    platform.searchEnds();
+    QCOMPARE(caption->QLabel::text(), QStringLiteral("last")); // shown as the search ends
+    caption->setText(QStringLiteral("after"));
+    QCOMPARE(caption->QLabel::text(), QStringLiteral("after"));
 }
 
 void TestPlatformViews::pointerForTheWholeApplication()

@@ -13,6 +13,12 @@ PaintPacer::PaintPacer(int intervalMs)
 
 void PaintPacer::pump()
 {
+    // A search pumps every few microseconds; a run of the event loop costs more than that,
+    // and input waits no longer than this either way.
+    constexpr qint64 pumpIntervalNs = 1'000'000;
+    if (m_sinceRun.isValid() && m_sinceRun.nsecsElapsed() < pumpIntervalNs)
+        return;
+    m_sinceRun.start();
     const bool nested = std::exchange(m_pumping, true);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_pumping = nested;

@@ -14,7 +14,8 @@ class PaintPacer : public QObject
 public:
     explicit PaintPacer(int intervalMs);
 
-    // Runs the pending events of the application with painting paced.
+    // Runs the pending events of the application with painting paced, unless it ran them
+    // less than a millisecond ago.
     void pump();
 
 protected:
@@ -26,6 +27,7 @@ private:
     const int m_interval;
     bool m_pumping = false;
     QElapsedTimer m_sincePaint;
+    QElapsedTimer m_sinceRun;
     QTimer m_release;
     QList<QPointer<QWidget>> m_held;
 };

@@ -1,6 +1,7 @@
 #include "platform/qt/qtplatform.h"
 
 #include "platform/platformerror.h"
+#include "platform/qt/captionlabel.h"
 #include "platform/winpath.h"
 
 #include <QApplication>
@@ -174,6 +175,18 @@ void QtPlatform::pumpEvents()
     if (!m_painting)
         m_painting = std::make_unique<PaintPacer>(50);
     m_painting->pump();
+}
+
+void QtPlatform::searchBegins()
+{
+    EnumeratingPlatform::searchBegins();
+    CaptionLabel::setPaced(true);
+}
+
+void QtPlatform::searchEnds()
+{
+    CaptionLabel::setPaced(false);
+    EnumeratingPlatform::searchEnds();
 }
 
 ScreenMetrics QtPlatform::screen() const

@@ -42,6 +42,8 @@ public:
     void setPointer(Pointer pointer) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override;
+    void searchBegins() override;
+    void searchEnds() override;
 
 private:
     QString shownHostFolder() const;

@@ -48,6 +48,18 @@ void FakePlatform::pumpEvents()
         onPump();
 }
 
+void FakePlatform::searchBegins()
+{
+    ++searchesBegun;
+    EnumeratingPlatform::searchBegins();
+}
+
+void FakePlatform::searchEnds()
+{
+    ++searchesEnded;
+    EnumeratingPlatform::searchEnds();
+}
+
 void FakePlatform::setPointer(Pointer value)
 {
     pointer = value;

@@ -42,6 +42,8 @@ public:
     Pointer pointer = Pointer::Default;
     std::function<void()> onPump;
     QString installedMaps;             // what installedMapFolder answers
+    int searchesBegun = 0;
+    int searchesEnded = 0;
 
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
@@ -51,6 +53,8 @@ public:
     void setPointer(Pointer value) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override { return installedMaps; }
+    void searchBegins() override;
+    void searchEnds() override;
 };
 
 class FakeCaption : public Caption
