@@ -1,6 +1,7 @@
 // The drive search against a one-pass walker of the same folders, side by side in one run:
 // the search alone, the search with the live window (offscreen, pumping after every
-// subfolder), and find and fdfind for reference.
+// subfolder), find and fdfind for reference; the live window on a virtual desktop with a
+// screen reader listening; and, where the kernel's caches may be emptied, both from a cold cache.
 // Usage: bench_search [TREE-FOLDER] [RUNS] [walker|search|live]  (the last runs only that part, for profiling)
 #include "benchtree.h"
 #include "platform/enumeratingplatform.h"
@@ -13,7 +14,9 @@
 
 #include "median.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -22,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,14 +88,124 @@ QStringList asDrivePaths(const QStringList &hostPaths, const QString &root)
 
 void report(const char *what, double ms, double walker)
 {
-    std::printf("%-34s %9.1f ms   %5.2fx the walker\n", what, ms, ms / walker);
+    std::printf("%-52s %9.1f ms   %5.2fx the walker\n", what, ms, ms / walker);
+}
+
+// Empties the kernel's caches of files and folders, as after a reboot; only the superuser may.
+bool dropCaches()
+{
+    ::sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return control.open(QIODevice::WriteOnly) && control.write("3\n") == 2;
+}
+
+QStringList searchAlone(const DriveTable &drives)
+{
+    HeadlessPlatform headless(drives);
+    Items items;
+    Text label1, label2;
+    MapSearch search(headless, items, label1, label2);
+    QString drive = QStringLiteral("C:\\");
+    search.DirLoop(drive, QStringLiteral("*.unr"));
+    return items.items;
+}
+
+// The search in the program's window, from the answer Yes to its end.
+struct LiveWindow
+{
+    explicit LiveWindow(const DriveTable &drives) : platform(drives), form(platform)
+    {
+        form.show();
+        QCoreApplication::processEvents();
+        window.List1.setTop(3240);
+    }
+
+    QStringList search()
+    {
+        MapSearch search(platform, window.List1, window.Label1, window.Label2);
+        QString drive = QStringLiteral("C:\\");
+        search.DirLoop(drive, QStringLiteral("*.unr"));
+        QStringList found;
+        for (int i = 0; i < window.List1.count(); ++i)
+            found.append(window.List1.item(i));
+        return found;
+    }
+
+    QtPlatform platform;
+    Form1 form;
+    MapWindow window = form.mapWindow();
+};
+
+// In a process of its own on a virtual desktop with a screen reader listening: the walker and
+// the live window, alternately. Prints one line per run for the run below to read.
+int walkerAndLiveForTheScreenReader(const QString &root, const DriveTable &drives, int runs)
+{
+    // The bridge to the accessibility bus comes up as the first window does.
+    LiveWindow(drives).search();
+    QDeadlineTimer deadline(5000);
+    while (!QAccessible::isActive() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QAccessible::isActive()) {
+        std::printf("accessibility is not active\n");
+        return 1;
+    }
+    Walker walker;
+    walker.walk(QFile::encodeName(root));
+    for (int run = 0; run < runs; ++run) {
+        const double walked = timeOnce([&] { walker.walk(QFile::encodeName(root)); });
+        LiveWindow live(drives);
+        const double searched = timeOnce([&] { live.search(); });
+        std::printf("walker %.3f live %.3f\n", walked, searched);
+    }
+    return 0;
+}
+
+struct ScreenReaderRun
+{
+    std::vector<double> walker;
+    std::vector<double> live;
+    QString skipped; // why, when it did not run
+};
+
+ScreenReaderRun runWithScreenReader(const QString &folder, int runs)
+{
+    ScreenReaderRun result;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        result.skipped = QStringLiteral("no Xvfb");
+        return result;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TARNWICK_DESKTOP_SCRIPT),
+                  {QStringLiteral(TARNWICK_SCREEN_READER_SCRIPT), QCoreApplication::applicationFilePath(), folder,
+                   QString::number(runs), QStringLiteral("screen-reader")});
+    process.waitForFinished(-1);
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n');
+    for (const QString &line : lines) {
+        const QStringList words = line.split(u' ');
+        if (words.size() == 4 && words[0] == u"walker" && words[2] == u"live") {
+            result.walker.push_back(words[1].toDouble());
+            result.live.push_back(words[3].toDouble());
+        } else if (line.startsWith(u"screen reader heard")) {
+            std::printf("%s\n", qPrintable(line));
+        }
+    }
+    if (result.live.empty())
+        result.skipped = QStringLiteral("the run on the virtual desktop gave no figures: ") + lines.join(u' ').trimmed();
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const bool forScreenReader = only == u"screen-reader";
+    if (!forScreenReader)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     chooseEventLoop(); // as the program does
     QApplication app(argc, argv);
     const QString folder = ensureBenchTree(argc > 1 ? QString::fromLocal8Bit(argv[1])
@@ -99,7 +214,8 @@ int main(int argc, char *argv[])
     DriveTable drives;
     drives.setDrive(u'C', root);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    if (forScreenReader)
+        return walkerAndLiveForTheScreenReader(root, drives, runs);
     if (only == u"walker") {
         Walker walker;
         for (int run = 0; run < runs; ++run)
@@ -108,27 +224,16 @@ int main(int argc, char *argv[])
     }
     if (only == u"search" || only == u"live") {
         for (int run = 0; run < runs; ++run) {
-            HeadlessPlatform headless(drives);
-            QtPlatform platform(drives);
-            Form1 form(platform);
-            form.show();
-            Items items;
-            Text label1, label2;
-            MapWindow window = form.mapWindow();
-            MapSearch search = only == u"search" ? MapSearch(headless, items, label1, label2)
-                                                 : MapSearch(platform, window.List1, window.Label1, window.Label2);
-            QString drive = QStringLiteral("C:\\");
+            LiveWindow live(drives);
             std::printf("%s: %.1f ms\n", qPrintable(only),
-                        timeOnce([&] { search.DirLoop(drive, QStringLiteral("*.unr")); }));
+                        timeOnce([&] { only == u"search" ? searchAlone(drives) : live.search(); }));
         }
         return 0;
     }
 
     Walker walker;
-    QStringList walked;
-    QStringList searched;
-    QStringList searchedLive;
-    std::vector<double> walkerTimes, searchTimes, liveTimes, findTimes, fdTimes;
+    QStringList walked, searched, searchedLive, searchedCold;
+    std::vector<double> walkerTimes, searchTimes, liveTimes, findTimes, fdTimes, coldWalkerTimes, coldSearchTimes;
     const QString fd = QStandardPaths::findExecutable(QStringLiteral("fdfind"));
     const auto runTool = [&](const QString &program, const QStringList &arguments) {
         QProcess process;
@@ -140,39 +245,26 @@ int main(int argc, char *argv[])
     walker.walk(QFile::encodeName(root)); // warm the caches
     for (int run = 0; run < runs; ++run) {
         walkerTimes.push_back(timeOnce([&] { walked = walker.walk(QFile::encodeName(root)); }));
-
-        HeadlessPlatform headless(drives);
-        Items items;
-        Text label1, label2;
-        searchTimes.push_back(timeOnce([&] {
-            MapSearch search(headless, items, label1, label2);
-            QString drive = QStringLiteral("C:\\");
-            search.DirLoop(drive, QStringLiteral("*.unr"));
-        }));
-        searched = items.items;
-
-        QtPlatform platform(drives);
-        Form1 form(platform);
-        form.show();
-        QCoreApplication::processEvents();
-        MapWindow window = form.mapWindow();
-        window.List1.setTop(3240);
-        liveTimes.push_back(timeOnce([&] {
-            MapSearch search(platform, window.List1, window.Label1, window.Label2);
-            QString drive = QStringLiteral("C:\\");
-            search.DirLoop(drive, QStringLiteral("*.unr"));
-        }));
-        searchedLive.clear();
-        for (int i = 0; i < window.List1.count(); ++i)
-            searchedLive.append(window.List1.item(i));
-
+        searchTimes.push_back(timeOnce([&] { searched = searchAlone(drives); }));
+        LiveWindow live(drives);
+        liveTimes.push_back(timeOnce([&] { searchedLive = live.search(); }));
         findTimes.push_back(timeOnce([&] { runTool(QStringLiteral("find"), {root, "-iname", "*.unr"}); }));
         if (!fd.isEmpty())
             fdTimes.push_back(timeOnce([&] { runTool(fd, {"-u", "-i", "-g", "*.unr", root}); }));
     }
+    // A cold run reads the whole tree from the disk: a few are enough.
+    const int coldRuns = std::min(runs, 3);
+    bool cold = true;
+    for (int run = 0; run < coldRuns && cold; ++run) {
+        cold = dropCaches();
+        coldWalkerTimes.push_back(timeOnce([&] { walker.walk(QFile::encodeName(root)); }));
+        cold = cold && dropCaches();
+        coldSearchTimes.push_back(timeOnce([&] { searchedCold = searchAlone(drives); }));
+    }
+    const ScreenReaderRun screenReader = runWithScreenReader(folder, runs);
 
     const QStringList expected = asDrivePaths(walked, root.toLower());
-    const bool same = expected == searched && expected == searchedLive;
+    const bool same = expected == searched && expected == searchedLive && (!cold || expected == searchedCold);
     std::printf("tree: %s, %d runs, %lld maps found\n", qPrintable(folder), runs, qlonglong(searched.size()));
     std::printf("search and walker found the same maps in the same order: %s\n", same ? "yes" : "NO");
     const double base = median(walkerTimes);
@@ -182,5 +274,19 @@ int main(int argc, char *argv[])
     report("find -iname '*.unr' (reference)", median(findTimes), base);
     if (!fdTimes.empty())
         report("fdfind (reference, threaded)", median(fdTimes), base);
+    if (screenReader.skipped.isEmpty()) {
+        const double desktopBase = median(screenReader.walker);
+        report("walker, on the virtual desktop", desktopBase, desktopBase);
+        report("live window, screen reader listening", median(screenReader.live), desktopBase);
+    } else {
+        std::printf("live window with a screen reader: skipped (%s)\n", qPrintable(screenReader.skipped));
+    }
+    if (cold) {
+        const double coldBase = median(coldWalkerTimes);
+        report("walker, cold cache", coldBase, coldBase);
+        report("search alone, cold cache", median(coldSearchTimes), coldBase);
+    } else {
+        std::printf("cold cache: skipped (only the superuser may empty the kernel's caches)\n");
+    }
     return same ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -294,13 +295,49 @@ bool FileSystem::cacheIsCurrent()
 void FileSystem::walkBegins()
 {
     m_walking = true;
+    m_walk = {};
 }
 
 void FileSystem::walkEnds()
 {
     m_walking = false;
+    if (m_readAhead)
+        m_readAhead->stop();
     forgetCache();
     keepOnly(0);
+}
+
+// A folder read that takes this long went to the disk: the kernel had no copy of it.
+constexpr auto slowRead = std::chrono::microseconds(100);
+// A quarter of the reads going to the disk tells a disk that is not in the cache; a few now
+// and then are only the walk's thread waiting for the processor.
+constexpr int readsPerLook = 32;
+constexpr int slowReadsPerLook = 8;
+
+void FileSystem::noteWalkRead(std::chrono::steady_clock::duration took)
+{
+    ++m_walk.reads;
+    if (m_readAhead && m_readAhead->running()) {
+        m_readAhead->walkRead();
+        return;
+    }
+    m_walk.slowReads += took >= slowRead;
+    if (m_walk.reads % readsPerLook != 0)
+        return;
+    const bool diskBound = m_walk.slowReads >= slowReadsPerLook;
+    m_walk.slowReads = 0;
+    if (!diskBound || m_walk.firstFolder.isEmpty())
+        return;
+    if (!m_readAhead) {
+        const int helpers = std::clamp(2 * int(std::thread::hardware_concurrency()), 4, 8);
+        m_readAhead = std::make_unique<FolderReadAhead>(helpers);
+    }
+    m_readAhead->start(m_walk.firstFolder, m_walk.reads);
+}
+
+bool FileSystem::readingAhead() const
+{
+    return m_readAhead && m_readAhead->running();
 }
 
 void FileSystem::keepOnly(qsizetype count)
@@ -339,7 +376,7 @@ const FolderListing &FileSystem::listByPath(const WinPath &folder)
             cannotRead(folder.text(folder.drive), errno);
     }
     const FileHandle owner(fd);
-    readInto(fd, folder, direct, resolved);
+    readInto(fd, folder, direct, resolved, std::chrono::steady_clock::now());
     return m_cache.listing;
 }
 
@@ -354,9 +391,12 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     keepOnly(keep);
     m_keptPath = folder;
 
+    const auto began = std::chrono::steady_clock::now();
+    QByteArray opened;
     int fd;
     if (m_kept.empty()) {
-        fd = openFolderAt(AT_FDCWD, directHostPath(folder).constData());
+        opened = directHostPath(folder);
+        fd = openFolderAt(AT_FDCWD, opened.constData());
     } else {
         const OpenFolder &above = m_kept.back();
         m_relative.resize(0);
@@ -371,17 +411,21 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
         const auto found = resolveFolder(folder, errno);
         if (!found)
             return m_missing;
-        fd = openFolderAt(AT_FDCWD, found->constData());
+        opened = *found;
+        fd = openFolderAt(AT_FDCWD, opened.constData());
         if (fd < 0 && meansMissing(errno))
             return m_missing;
         if (fd < 0)
             cannotRead(folder.text(folder.drive), errno);
     }
+    if (m_walk.reads == 0)
+        m_walk.firstFolder = opened;
     const bool keepOpen = m_kept.size() < maxKeptFolders;
     const FileHandle owner(keepOpen ? -1 : fd);
-    readInto(fd, folder, {}, {});
+    readInto(fd, folder, {}, {}, began);
     if (keepOpen)
         m_kept.push_back({folder.components.size(), fd});
+    noteWalkRead(std::chrono::steady_clock::now() - began);
     return m_cache.listing;
 }
 
@@ -419,13 +463,14 @@ std::optional<bool> FileSystem::entryIsFolder(int folderFd, unsigned char type, 
     }
 }
 
-void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
+void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved,
+                          std::chrono::steady_clock::time_point readAt)
 {
     forgetCache();
     m_cache.folder = folder;
     m_cache.requested = requested;
     m_cache.resolved = resolved;
-    m_cache.readAt = std::chrono::steady_clock::now();
+    m_cache.readAt = readAt;
 
     FolderListing &listing = m_cache.listing;
     struct stat info {};

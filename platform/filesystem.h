@@ -2,12 +2,14 @@
 
 #include "platform/drivetable.h"
 #include "platform/folderkey.h"
+#include "platform/folderreadahead.h"
 #include "platform/winpath.h"
 
 #include <QByteArray>
 #include <array>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -126,9 +128,11 @@ public:
     const DriveTable &drives() const { return m_drives; }
 
     const FolderListing &list(const WinPath &folder) override;
-    // While a walk lasts, the folders above the last one listed are kept open.
+    // While a walk lasts, the folders above the last one listed are kept open. When its reads
+    // go to the disk, helper threads read the folders ahead of it until it ends.
     void walkBegins() override;
     void walkEnds() override;
+    bool readingAhead() const;
 
     // The host path of a folder, or nothing when it does not exist. Throws PlatformError for
     // a missing or not-ready drive.
@@ -165,7 +169,9 @@ private:
     bool cacheServes(const QByteArray &hostPath);
     bool cacheIsCurrent();
     static std::optional<bool> entryIsFolder(int folderFd, unsigned char type, const char *name);
-    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
+    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved,
+                  std::chrono::steady_clock::time_point readAt);
+    void noteWalkRead(std::chrono::steady_clock::duration took);
     int readEntries(int fd, FolderListing &listing);
     void forgetCache();
 
@@ -178,4 +184,12 @@ private:
     WinPath m_keptPath;             // the last folder listed in the walk, below all kept ones
     QByteArray m_relative;
     std::vector<char> m_entries = std::vector<char>(64 * 1024);
+    struct Walk
+    {
+        QByteArray firstFolder; // as the host names it
+        std::int64_t reads = 0;
+        int slowReads = 0;
+    };
+    Walk m_walk;
+    std::unique_ptr<FolderReadAhead> m_readAhead;
 };
