@@ -2,7 +2,8 @@
 // the search alone, the search with the live window (offscreen, pumping after every
 // subfolder), find and fdfind for reference; the live window on a virtual desktop with a
 // screen reader listening; and, where the kernel's caches may be emptied, both from a cold cache.
-// Usage: bench_search [TREE-FOLDER] [RUNS] [walker|search|live]  (the last runs only that part, for profiling)
+// Usage: bench_search [TREE-FOLDER] [RUNS] [warm|walker|search|live]
+// ("warm" leaves out the cold and screen-reader runs; the others run only that part, for profiling)
 #include "benchtree.h"
 #include "platform/enumeratingplatform.h"
 #include "platform/filesystem.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -224,9 +226,11 @@ int main(int argc, char *argv[])
     }
     if (only == u"search" || only == u"live") {
         for (int run = 0; run < runs; ++run) {
-            LiveWindow live(drives);
+            std::optional<LiveWindow> live;
+            if (only == u"live")
+                live.emplace(drives);
             std::printf("%s: %.1f ms\n", qPrintable(only),
-                        timeOnce([&] { only == u"search" ? searchAlone(drives) : live.search(); }));
+                        timeOnce([&] { live ? live->search() : searchAlone(drives); }));
         }
         return 0;
     }
@@ -253,15 +257,17 @@ int main(int argc, char *argv[])
             fdTimes.push_back(timeOnce([&] { runTool(fd, {"-u", "-i", "-g", "*.unr", root}); }));
     }
     // A cold run reads the whole tree from the disk: a few are enough.
-    const int coldRuns = std::min(runs, 3);
-    bool cold = true;
+    const bool warmOnly = only == u"warm";
+    const int coldRuns = warmOnly ? 0 : std::min(runs, 3);
+    bool cold = !warmOnly;
     for (int run = 0; run < coldRuns && cold; ++run) {
         cold = dropCaches();
         coldWalkerTimes.push_back(timeOnce([&] { walker.walk(QFile::encodeName(root)); }));
         cold = cold && dropCaches();
         coldSearchTimes.push_back(timeOnce([&] { searchedCold = searchAlone(drives); }));
     }
-    const ScreenReaderRun screenReader = runWithScreenReader(folder, runs);
+    const ScreenReaderRun screenReader = warmOnly ? ScreenReaderRun{{}, {}, QStringLiteral("warm runs only")}
+                                                  : runWithScreenReader(folder, runs);
 
     const QStringList expected = asDrivePaths(walked, root.toLower());
     const bool same = expected == searched && expected == searchedLive && (!cold || expected == searchedCold);
@@ -285,7 +291,7 @@ int main(int argc, char *argv[])
         const double coldBase = median(coldWalkerTimes);
         report("walker, cold cache", coldBase, coldBase);
         report("search alone, cold cache", median(coldSearchTimes), coldBase);
-    } else {
+    } else if (!warmOnly) {
         std::printf("cold cache: skipped (only the superuser may empty the kernel's caches)\n");
     }
     return same ? 0 : 1;

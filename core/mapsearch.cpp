@@ -69,10 +69,9 @@ bool MapSearch::firstVisit(const QString &folder)
     const auto key = m_platform.folderKey(folder);
     if (!key)
         return false; // gone since its parent was listed
-    if (m_visited.contains(*key))
-        return false;
-    m_visited.insert(*key);
-    return true;
+    const qsizetype visited = m_visited.size();
+    m_visited.insert(*key); // one look-up where asking first would take two
+    return m_visited.size() != visited;
 }
 
 // The search asks for three listings of every folder: their patterns share one buffer.

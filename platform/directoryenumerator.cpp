@@ -21,11 +21,11 @@ bool dotEntryMatches(QStringView pattern, const FolderEntry &entry)
     return pattern == u"*." || wildcardMatch(pattern, entry.name());
 }
 
-// Most names are plain ASCII and are matched on their bytes: only the names returned need text.
+// Most names are matched on their bytes: only the names returned need text.
 bool nameMatches(const WildcardPattern &wildcard, const FolderEntry &entry)
 {
-    if (entry.plainAscii)
-        return wildcard.matches(QLatin1StringView(entry.bytes.data(), entry.bytes.size()), entry.hasDot);
+    if (const auto decided = wildcard.matchesHostName(entry.bytes, entry.hasDot))
+        return *decided;
     return wildcard.matches(entry.name());
 }
 
@@ -80,19 +80,19 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attri
     const WinPath &folder = folderOf(pattern, separator + 1);
 
     const FolderListing &listing = m_folders.list(folder);
-    m_names.reserve(listing.size());
+    m_names.reserve(size_t(listing.size()));
     const bool withFolders = attributes == Directory;
     const WildcardPattern wildcard(name);
     for (const FolderEntry entry : listing) {
         if (isWanted(entry, withFolders, folder.isRoot(), name, wildcard))
-            m_names.append(entry.name());
+            m_names.push_back(entry.name());
     }
     return nextEntry();
 }
 
 QString DirectoryEnumerator::nextEntry()
 {
-    return m_next < m_names.size() ? m_names[m_next++] : QString();
+    return m_next < qsizetype(m_names.size()) ? std::move(m_names[size_t(m_next++)]) : QString();
 }
 
 std::optional<FolderKey> DirectoryEnumerator::folderKey(const QString &folder)

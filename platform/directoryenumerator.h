@@ -3,6 +3,8 @@
 #include "platform/enumeration.h"
 #include "platform/winpath.h"
 
+#include <vector>
+
 class FolderSource;
 
 // The one directory enumeration of the program (FirstEntry / NextEntry), on the host's
@@ -26,6 +28,7 @@ private:
     bool m_hasLastFolder = false;
     QString m_lastFolderText;
     WinPath m_lastFolder;
-    QStringList m_names;
+    std::vector<QString> m_names; // each handed out once, moved out
+
     qsizetype m_next = 0;
 };

@@ -4,7 +4,6 @@
 #include "platform/platformerror.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -95,54 +94,20 @@ void FolderListing::clear()
 
 void FolderListing::add(QStringView name, bool isFolder)
 {
-    const bool plainAscii = std::all_of(name.begin(), name.end(), [](QChar c) {
-        return c.unicode() < 0x80 && HostNames::isPlainAscii(uchar(c.unicode()));
-    });
     const QByteArray bytes = HostNames::toBytes(name);
     reserve(bytes.size(), 1);
     std::memcpy(m_bytes.data() + m_used, bytes.constData(), size_t(bytes.size()));
-    m_slots.push_back({m_used, bytes.size(), isFolder, plainAscii, name.contains(u'.'), name == u"." || name == u".."});
+    m_slots.push_back({m_used, bytes.size(), isFolder, name.contains(u'.'), name == u"." || name == u".."});
     m_used += bytes.size();
     m_names.resize(m_slots.size());
     m_names.back() = name.toString();
 }
-
-namespace {
-
-// What a folder read asks of each byte of each name, looked up rather than worked out.
-enum ByteClass : unsigned char { PlainByte = 1, DotByte = 2 };
-
-constexpr std::array<unsigned char, 256> byteClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    for (int c = 0; c < 256; ++c)
-        classes[size_t(c)] = (HostNames::isPlainAscii(uchar(c)) ? PlainByte : 0) | (c == '.' ? DotByte : 0);
-    return classes;
-}();
-
-} // namespace
 
 void FolderListing::reserve(qsizetype bytes, qsizetype entries)
 {
     if (m_used + bytes > qsizetype(m_bytes.size()))
         m_bytes.resize(size_t(std::max(2 * qsizetype(m_bytes.size()), m_used + bytes)));
     m_slots.reserve(m_slots.size() + size_t(entries));
-}
-
-void FolderListing::addHostName(const char *name, qsizetype length, bool isFolder)
-{
-    reserve(length, 1);
-    const qsizetype start = m_used;
-    std::memcpy(m_bytes.data() + start, name, size_t(length));
-    m_used += length;
-    unsigned char all = PlainByte;
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const unsigned char byteClass = byteClasses[uchar(name[i])];
-        all &= byteClass;
-        any |= byteClass;
-    }
-    const bool isDotEntry = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-    m_slots.push_back({start, length, isFolder, all == PlainByte, (any & DotByte) != 0, isDotEntry});
 }
 
 const QString &FolderListing::name(qsizetype index) const
@@ -153,7 +118,8 @@ const QString &FolderListing::name(qsizetype index) const
     if (text.isNull()) {
         const Slot &slot = m_slots[size_t(index)];
         const char *bytes = m_bytes.data() + slot.start;
-        text = slot.plainAscii ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
+        const bool plain = std::all_of(bytes, bytes + slot.length, [](char c) { return HostNames::isPlainAscii(uchar(c)); });
+        text = plain ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
     }
     return text;
 }

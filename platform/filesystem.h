@@ -9,6 +9,7 @@
 #include <array>
 #include <QString>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,8 +25,7 @@ struct FolderEntry
     const FolderListing *listing;
     qsizetype index;
     QByteArrayView bytes;
-    bool isFolder;   // a link to a folder counts as a folder
-    bool plainAscii; // every byte stands for itself: the name is its bytes, widened
+    bool isFolder; // a link to a folder counts as a folder
     bool hasDot;
     bool isDotEntry; // "." or ".."
 
@@ -45,7 +45,15 @@ public:
     void clear();
     void add(QStringView name, bool isFolder);
     // A name as the file system gives it.
-    void addHostName(const char *name, qsizetype length, bool isFolder);
+    void addHostName(const char *name, qsizetype length, bool isFolder)
+    {
+        if (m_used + length > qsizetype(m_bytes.size()))
+            reserve(length, 1);
+        std::memcpy(m_bytes.data() + m_used, name, size_t(length));
+        const bool isDotEntry = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
+        m_slots.push_back({m_used, length, isFolder, std::memchr(name, '.', size_t(length)) != nullptr, isDotEntry});
+        m_used += length;
+    }
     // Room for that many more bytes of names and entries, so that adding them allocates nothing.
     void reserve(qsizetype bytes, qsizetype entries);
 
@@ -53,8 +61,8 @@ public:
     FolderEntry at(qsizetype index) const
     {
         const Slot &slot = m_slots[size_t(index)];
-        return {this, index, QByteArrayView(m_bytes.data() + slot.start, slot.length), slot.isFolder,
-                slot.plainAscii, slot.hasDot, slot.isDotEntry};
+        return {this, index, QByteArrayView(m_bytes.data() + slot.start, slot.length), slot.isFolder, slot.hasDot,
+                slot.isDotEntry};
     }
     const QString &name(qsizetype index) const;
 
@@ -83,10 +91,10 @@ private:
         qsizetype start;
         qsizetype length;
         bool isFolder;
-        bool plainAscii;
         bool hasDot;
         bool isDotEntry;
     };
+
 
     std::vector<char> m_bytes; // grows, never shrinks: only the first m_used bytes are names
     qsizetype m_used = 0;

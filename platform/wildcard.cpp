@@ -1,5 +1,7 @@
 #include "platform/wildcard.h"
 
+#include "platform/hostnames.h"
+
 #include <algorithm>
 
 namespace {
@@ -75,6 +77,7 @@ bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, Name name)
 WildcardPattern::WildcardPattern(QStringView pattern)
     : m_pattern(pattern)
 {
+    m_asciiPattern = std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!m_pattern.isEmpty() && m_pattern.back() == u'.') {
         m_noExtension = true;
         m_pattern.chop(1);
@@ -91,9 +94,49 @@ bool WildcardPattern::matches(QStringView name) const
     return matchesName(name, containsChar(name, u'.'));
 }
 
-bool WildcardPattern::matches(QLatin1StringView plainAsciiName, bool hasDot) const
+std::optional<bool> WildcardPattern::matchesHostName(QByteArrayView bytes, bool hasDot) const
 {
-    return matchesName(plainAsciiName, hasDot);
+    if (m_noExtension && hasDot)
+        return false; // a dot is a dot in bytes and in text alike
+    if (!m_asciiPattern)
+        return std::nullopt;
+    if (m_onlyStar >= 0)
+        return prefixAndSuffixMatchBytes(bytes);
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return HostNames::isPlainAscii(uchar(c)); });
+    if (!plain)
+        return std::nullopt;
+    return globMatch(m_pattern, QLatin1StringView(bytes.data(), bytes.size()));
+}
+
+// Only the bytes under the prefix and the suffix count. A plain byte is its own character; an
+// ASCII byte that names cannot hold stands for a private-use character, which no ASCII pattern
+// character matches; any other byte is part of a character only the text tells.
+std::optional<bool> WildcardPattern::prefixAndSuffixMatchBytes(QByteArrayView bytes) const
+{
+    const QStringView prefix = m_pattern.left(m_onlyStar);
+    const QStringView suffix = m_pattern.mid(m_onlyStar + 1);
+    // A text is never longer than its bytes: too few bytes, too few characters.
+    if (bytes.size() < prefix.size() + suffix.size())
+        return false;
+    // Each byte is compared only while all bytes between it and its end of the name are
+    // characters of their own: then it sits where the text has its character.
+    const auto sameAt = [&](QChar expected, qsizetype at) -> std::optional<bool> {
+        const uchar byte = uchar(bytes[at]);
+        if (byte >= 0x80)
+            return std::nullopt;
+        return HostNames::isPlainAscii(byte) && sameLetter(expected, QChar(char16_t(byte)));
+    };
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const auto same = sameAt(prefix[i], i);
+        if (!same || !*same)
+            return same;
+    }
+    for (qsizetype i = 1; i <= suffix.size(); ++i) {
+        const auto same = sameAt(suffix[suffix.size() - i], bytes.size() - i);
+        if (!same || !*same)
+            return same;
+    }
+    return true;
 }
 
 template <typename Name>

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QStringView>
+
+#include <optional>
 
 // Windows file-name wildcards: "*" is any run of characters, "?" any one character, letters
 // compare ignoring case. A pattern ending in "." matches only names without a dot, so "*."
@@ -14,14 +17,18 @@ class WildcardPattern
 public:
     explicit WildcardPattern(QStringView pattern);
     bool matches(QStringView name) const;
-    // A name of plain ASCII bytes, which needs no text of its own, and whether it holds a dot.
-    bool matches(QLatin1StringView plainAsciiName, bool hasDot) const;
+    // A host's name by its bytes (see HostNames) and whether it holds a dot, without the
+    // cost of its text: decided wherever the bytes that count tell what the text would;
+    // nothing where only the text can tell (a letter beyond ASCII may fold onto an ASCII one).
+    std::optional<bool> matchesHostName(QByteArrayView bytes, bool hasDot) const;
 
 private:
     template <typename Name>
     bool matchesName(Name name, bool hasDot) const;
+    std::optional<bool> prefixAndSuffixMatchBytes(QByteArrayView bytes) const;
 
     QStringView m_pattern;
+    bool m_asciiPattern = true;
     bool m_noExtension = false;
     qsizetype m_onlyStar = -1; // the position of the one "*" in a pattern with no other wildcard
 };

@@ -1,4 +1,5 @@
 #include "referencewildcard.h"
+#include "platform/hostnames.h"
 #include "platform/wildcard.h"
 
 #include <QTest>
@@ -12,6 +13,7 @@ private slots:
     void anyTextIsSafe_data();
     void anyTextIsSafe();
     void agreesWithThePlainRules();
+    void hostBytesDecideAsTheirTextWould();
 };
 
 void TestWildcard::matches_data()
@@ -91,6 +93,37 @@ void TestWildcard::agreesWithThePlainRules()
         QVERIFY2(wildcardMatch(pattern, name) == referenceWildcardMatch(pattern, name),
                  qPrintable(pattern + QStringLiteral(" / ") + name));
     }
+}
+
+// Names matched by their host bytes: wherever the bytes decide, the text would say the same.
+// The bytes hold letters that fold onto ASCII ones (the Kelvin sign, the long s), characters
+// names cannot hold, bytes that are no UTF-8 and private-use characters spelled out.
+void TestWildcard::hostBytesDecideAsTheirTextWould()
+{
+    const QList<QByteArray> pieces{"a", "A", "k", "K", "s", ".", "u", "nr", "\xe2\x84\xaa" /* Kelvin sign */,
+                                   "\xc5\xbf" /* long s */, ":", "\x01", "\xff", "\xee\x80\xba" /* U+F03A */, "\xc3\xa9"};
+    const QStringList patterns{"*.unr", "*.", "*", "k*", "*k", "s*.unr", "a?k", "*a*k", "ak", QString::fromUtf8("é*"), ""};
+    quint32 seed = 11;
+    int decided = 0;
+    for (const QString &pattern : patterns) {
+        const WildcardPattern wildcard(pattern);
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray bytes;
+            for (int i = 0; i < round % 6 + 1; ++i) {
+                seed = seed * 1664525 + 1013904223;
+                bytes += pieces[qsizetype((seed >> 8) % quint32(pieces.size()))];
+            }
+            if (round % 5 == 0)
+                bytes += ".unr";
+            const QString text = HostNames::toText(bytes);
+            const auto onBytes = wildcard.matchesHostName(bytes, bytes.contains('.'));
+            if (!onBytes)
+                continue;
+            ++decided;
+            QVERIFY2(*onBytes == wildcard.matches(text), qPrintable(pattern + QStringLiteral(" / ") + text));
+        }
+    }
+    QVERIFY2(decided > 10000, "the bytes decide most names");
 }
 
 QTEST_APPLESS_MAIN(TestWildcard)
