@@ -117,6 +117,11 @@ const QString &FolderListing::name(qsizetype index) const
     QString &text = m_names[size_t(index)];
     if (text.isNull()) {
         const Slot &slot = m_slots[size_t(index)];
+        // Every folder but a root has both: their text is made once for all.
+        static const QString self = QStringLiteral(".");
+        static const QString parent = QStringLiteral("..");
+        if (slot.isDotEntry)
+            return slot.length == 1 ? self : parent;
         const char *bytes = m_bytes.data() + slot.start;
         const bool plain = std::all_of(bytes, bytes + slot.length, [](char c) { return HostNames::isPlainAscii(uchar(c)); });
         text = plain ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
@@ -220,6 +225,8 @@ qsizetype sharedDepth(const WinPath &a, const WinPath &b)
 
 bool samePath(const WinPath &a, const WinPath &b)
 {
+    if (a.drive == b.drive && a.components.constData() == b.components.constData())
+        return a.components.size() == b.components.size(); // copies of one path
     return a.components.size() == b.components.size() && sharedDepth(a, b) == a.components.size();
 }
 

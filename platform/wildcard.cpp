@@ -100,6 +100,8 @@ std::optional<bool> WildcardPattern::matchesHostName(QByteArrayView bytes, bool 
         return false; // a dot is a dot in bytes and in text alike
     if (!m_asciiPattern)
         return std::nullopt;
+    if (m_onlyStar >= 0 && m_pattern.size() == 1)
+        return true;
     if (m_onlyStar >= 0)
         return prefixAndSuffixMatchBytes(bytes);
     const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return HostNames::isPlainAscii(uchar(c)); });
