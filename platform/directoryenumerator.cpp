@@ -52,9 +52,7 @@ const WinPath &DirectoryEnumerator::folderOf(const QString &pattern, qsizetype l
     if (m_hasLastFolder && text == m_lastFolderText)
         return m_lastFolder;
     m_hasLastFolder = false;
-    if (auto extended = extendWinPath(m_lastFolder, text))
-        m_lastFolder = std::move(*extended);
-    else
+    if (!extendWinPath(m_lastFolder, text))
         m_lastFolder = parseWinPath(text.toString());
     m_lastFolderText.resize(0); // keeps its room
     m_lastFolderText.append(text);

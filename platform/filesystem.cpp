@@ -223,6 +223,17 @@ qsizetype sharedDepth(const WinPath &a, const WinPath &b)
     return depth;
 }
 
+// Copies a path into one kept here, component by component: sharing the caller's list would
+// make the caller's next change to it copy the whole list.
+void copyPath(WinPath &to, const WinPath &from)
+{
+    to.drive = from.drive;
+    const qsizetype shared = std::max<qsizetype>(0, sharedDepth(to, from));
+    to.components.resize(shared);
+    for (qsizetype i = shared; i < from.components.size(); ++i)
+        to.components.append(from.components[i]);
+}
+
 bool samePath(const WinPath &a, const WinPath &b)
 {
     if (a.drive == b.drive && a.components.constData() == b.components.constData())
@@ -362,7 +373,7 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     while (keep < qsizetype(m_kept.size()) && m_kept[size_t(keep)].depth <= shared)
         ++keep;
     keepOnly(keep);
-    m_keptPath = folder;
+    copyPath(m_keptPath, folder);
 
     const auto began = std::chrono::steady_clock::now();
     QByteArray opened;
@@ -440,7 +451,7 @@ void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &reque
                           std::chrono::steady_clock::time_point readAt)
 {
     forgetCache();
-    m_cache.folder = folder;
+    copyPath(m_cache.folder, folder);
     m_cache.requested = requested;
     m_cache.resolved = resolved;
     m_cache.readAt = readAt;

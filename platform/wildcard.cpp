@@ -87,68 +87,68 @@ WildcardPattern::WildcardPattern(QStringView pattern)
     const char16_t *star = std::find(begin, end, u'*');
     if (star != end && !containsChar(m_pattern, u'?') && std::find(star + 1, end, u'*') == end)
         m_onlyStar = star - begin;
+    m_matchesAll = m_onlyStar == 0 && m_pattern.size() == 1;
+    const qsizetype fixedLength = m_pattern.size() - 1;
+    const auto plain = [](QChar c) { return c.unicode() < 0x80 && HostNames::isPlainAscii(uchar(c.unicode())); };
+    if (m_onlyStar >= 0 && fixedLength <= qsizetype(sizeof m_lowered)
+        && std::all_of(begin, end, [&](char16_t c) { return c == u'*' || plain(QChar(c)); })) {
+        m_loweredLength = 0;
+        for (const char16_t *c = begin; c != end; ++c) {
+            if (*c != u'*')
+                m_lowered[m_loweredLength++] = char(*c >= u'A' && *c <= u'Z' ? *c | 0x20 : *c);
+        }
+    }
 }
 
 bool WildcardPattern::matches(QStringView name) const
 {
-    return matchesName(name, containsChar(name, u'.'));
+    if (m_noExtension && containsChar(name, u'.'))
+        return false;
+    if (m_onlyStar >= 0)
+        return m_matchesAll || prefixStarSuffixMatch(m_pattern, m_onlyStar, name);
+    return globMatch(m_pattern, name);
 }
 
-std::optional<bool> WildcardPattern::matchesHostName(QByteArrayView bytes, bool hasDot) const
+std::optional<bool> WildcardPattern::matchesHostNameBytes(QByteArrayView bytes) const
 {
-    if (m_noExtension && hasDot)
-        return false; // a dot is a dot in bytes and in text alike
+    if (m_loweredLength >= 0)
+        return prefixAndSuffixMatchBytes(bytes);
     if (!m_asciiPattern)
         return std::nullopt;
-    if (m_onlyStar >= 0 && m_pattern.size() == 1)
-        return true;
-    if (m_onlyStar >= 0)
-        return prefixAndSuffixMatchBytes(bytes);
     const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return HostNames::isPlainAscii(uchar(c)); });
     if (!plain)
         return std::nullopt;
     return globMatch(m_pattern, QLatin1StringView(bytes.data(), bytes.size()));
 }
 
-// Only the bytes under the prefix and the suffix count. A plain byte is its own character; an
-// ASCII byte that names cannot hold stands for a private-use character, which no ASCII pattern
-// character matches; any other byte is part of a character only the text tells.
+// Only the bytes under the prefix and the suffix count, each while all bytes between it and
+// its end of the name are characters of their own: then it sits where the text has its
+// character. A plain byte is its own character; an ASCII byte that names cannot hold stands
+// for a private-use character, which no plain pattern character matches; a byte beyond
+// ASCII is part of a character only the text tells.
 std::optional<bool> WildcardPattern::prefixAndSuffixMatchBytes(QByteArrayView bytes) const
 {
-    const QStringView prefix = m_pattern.left(m_onlyStar);
-    const QStringView suffix = m_pattern.mid(m_onlyStar + 1);
     // A text is never longer than its bytes: too few bytes, too few characters.
-    if (bytes.size() < prefix.size() + suffix.size())
+    if (bytes.size() < m_loweredLength)
         return false;
-    // Each byte is compared only while all bytes between it and its end of the name are
-    // characters of their own: then it sits where the text has its character.
-    const auto sameAt = [&](QChar expected, qsizetype at) -> std::optional<bool> {
-        const uchar byte = uchar(bytes[at]);
+    const auto lowered = [](uchar byte) { return char(byte >= 'A' && byte <= 'Z' ? byte | 0x20 : byte); };
+    const qsizetype prefix = m_onlyStar;
+    for (qsizetype i = 0; i < prefix; ++i) {
+        const uchar byte = uchar(bytes[i]);
         if (byte >= 0x80)
             return std::nullopt;
-        return HostNames::isPlainAscii(byte) && sameLetter(expected, QChar(char16_t(byte)));
-    };
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        const auto same = sameAt(prefix[i], i);
-        if (!same || !*same)
-            return same;
+        if (lowered(byte) != m_lowered[i])
+            return false;
     }
-    for (qsizetype i = 1; i <= suffix.size(); ++i) {
-        const auto same = sameAt(suffix[suffix.size() - i], bytes.size() - i);
-        if (!same || !*same)
-            return same;
+    const qsizetype suffix = m_loweredLength - prefix;
+    for (qsizetype i = 1; i <= suffix; ++i) {
+        const uchar byte = uchar(bytes[bytes.size() - i]);
+        if (byte >= 0x80)
+            return std::nullopt;
+        if (lowered(byte) != m_lowered[m_loweredLength - i])
+            return false;
     }
     return true;
-}
-
-template <typename Name>
-bool WildcardPattern::matchesName(Name name, bool hasDot) const
-{
-    if (m_noExtension && hasDot)
-        return false;
-    if (m_onlyStar >= 0)
-        return m_pattern.size() == 1 || prefixStarSuffixMatch(m_pattern, m_onlyStar, name);
-    return globMatch(m_pattern, name);
 }
 
 bool wildcardMatch(QStringView pattern, QStringView name)

@@ -80,32 +80,36 @@ bool isPlainComponent(QStringView part)
 
 } // namespace
 
-std::optional<WinPath> extendWinPath(const WinPath &known, QStringView text)
+bool extendWinPath(WinPath &path, QStringView text)
 {
-    if (text.size() < 3 || text[1] != u':' || text[2] != u'\\' || text[0].toUpper() != known.drive)
-        return std::nullopt;
+    if (text.size() < 3 || text[1] != u':' || text[2] != u'\\' || text[0].toUpper() != path.drive)
+        return false;
 
-    WinPath result;
-    result.drive = known.drive;
-    result.components.reserve(known.components.size() + 2);
+    qsizetype kept = 0;
     qsizetype position = 3;
-    for (const QString &component : known.components) {
+    for (const QString &component : std::as_const(path.components)) {
         const qsizetype end = position + component.size();
         if (end >= text.size() || text[end] != u'\\'
             || !std::equal(component.begin(), component.end(), text.begin() + position))
             break;
-        result.components.append(component);
+        ++kept;
         position = end + 1;
     }
+    for (qsizetype at = position; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != u'\\')
+            ++end;
+        if (!isPlainComponent(text.mid(at, end - at)))
+            return false;
+        at = end + 1;
+    }
+    path.components.resize(kept);
     while (position < text.size()) {
         qsizetype end = position;
         while (end < text.size() && text[end] != u'\\')
             ++end;
-        const QStringView part = text.mid(position, end - position);
-        if (!isPlainComponent(part))
-            return std::nullopt;
-        result.components.append(part.toString());
+        path.components.append(text.mid(position, end - position).toString());
         position = end + 1;
     }
-    return result;
+    return true;
 }

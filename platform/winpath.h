@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // A Windows path as the program writes it ("C:\Unreal\Maps", "d:/games/"), taken apart.
 // "\" and "/" both separate; empty and "." components fall away and ".." climbs, never above
@@ -25,7 +24,8 @@ bool isSeparator(QChar c);
 // names cannot hold. With allowWildcardsInLast, the last component may hold "*" and "?".
 WinPath parseWinPath(const QString &path, bool allowWildcardsInLast = false);
 
-// The same as parseWinPath(text) for a text that starts with the folders of an already parsed
-// path, written plainly ("C:\\Games\\Maps\\" after "C:\\Games\\Old\\"): only the part past
-// what they share is read. Nothing when the text is not of that plain form; parse it whole then.
-std::optional<WinPath> extendWinPath(const WinPath &known, QStringView text);
+// Makes path what parseWinPath(text) would give, for a text that starts with the path's
+// folders written plainly ("C:\\Games\\Maps\\" after "C:\\Games\\Old\\"): only the part past what
+// they share is read, and the path keeps its room. False, with the path as it was, when the
+// text is not of that plain form; parse it whole then.
+bool extendWinPath(WinPath &path, QStringView text);

@@ -92,13 +92,11 @@ void TestWinPath::extendsAKnownPath()
     QFETCH(QString, known);
     QFETCH(QString, text);
     QFETCH(bool, extended);
-    const auto result = extendWinPath(parseWinPath(known), text);
-    QCOMPARE(result.has_value(), extended);
-    if (result) {
-        const WinPath whole = parseWinPath(text);
-        QCOMPARE(result->drive, whole.drive);
-        QCOMPARE(result->components, whole.components);
-    }
+    WinPath path = parseWinPath(known);
+    QCOMPARE(extendWinPath(path, text), extended);
+    const WinPath expected = extended ? parseWinPath(text) : parseWinPath(known);
+    QCOMPARE(path.drive, expected.drive);
+    QCOMPARE(path.components, expected.components); // as it was when not extended
 }
 
 QTEST_APPLESS_MAIN(TestWinPath)

@@ -38,11 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     static const WinPath known = parseWinPath(QStringLiteral("C:\\Unreal\\Maps\\Sub\\"));
-    if (const auto extended = extendWinPath(known, text)) {
+    WinPath extended = known;
+    if (extendWinPath(extended, text)) {
         // Reading only the new part must give what reading the whole text gives.
         const WinPath whole = parseWinPath(text);
-        if (extended->components != whole.components || extended->drive != whole.drive)
+        if (extended.components != whole.components || extended.drive != whole.drive)
             std::abort();
+    } else if (extended.components != known.components) {
+        std::abort(); // left as it was
     }
     try {
         const WinPath path = parseWinPath(text);
