@@ -57,7 +57,10 @@ void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
         return;
     const QString shownPath = thispath.toLower();
     for (int i = 1; i <= folders.count(); ++i) {
-        QString subfolder = thispath + folders.at(i);
+        QString subfolder;
+        subfolder.reserve(thispath.size() + folders.at(i).size() + 1); // with room for the final "\" to come
+        subfolder += thispath;
+        subfolder += folders.at(i);
         DirLoop(subfolder, thispattern);
         m_platform.pumpEvents();
         m_label2.setText(shownPath);

@@ -12,6 +12,8 @@ public:
     void add(const QString &name)
     {
         ++m_count;
+        if (m_slots.empty())
+            m_slots.resize(initialSlots); // made at the first name: most lists of a search stay empty
         if (m_count % 10 == 0)
             m_slots.resize(m_count + 11);
         m_slots[m_count] = name;
@@ -19,10 +21,17 @@ public:
 
     int count() const { return m_count; }
     // Any index from 0 to highestIndex().
-    const QString &at(int index) const { return m_slots.at(index); }
-    int highestIndex() const { return int(m_slots.size()) - 1; }
+    const QString &at(int index) const
+    {
+        static const QString none;
+        if (m_slots.empty() && index >= 0 && index < initialSlots)
+            return none;
+        return m_slots.at(index);
+    }
+    int highestIndex() const { return m_slots.empty() ? initialSlots - 1 : int(m_slots.size()) - 1; }
 
 private:
-    std::vector<QString> m_slots = std::vector<QString>(11);
+    static constexpr int initialSlots = 11;
+    std::vector<QString> m_slots;
     int m_count = 0;
 };
