@@ -70,22 +70,32 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attri
         --separator;
     if (separator < 0)
         throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
-    QStringView name = QStringView(pattern).mid(separator + 1);
-    if (std::any_of(name.begin(), name.end(), isForbiddenInPattern))
-        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
-    if (name.isEmpty())
-        name = u"*";
+    const WildcardPattern &wildcard = wildcardOf(QStringView(pattern).mid(separator + 1), pattern);
     const WinPath &folder = folderOf(pattern, separator + 1);
 
     const FolderListing &listing = m_folders.list(folder);
     m_names.reserve(size_t(listing.size()));
     const bool withFolders = attributes == Directory;
-    const WildcardPattern wildcard(name);
     for (const FolderEntry entry : listing) {
-        if (isWanted(entry, withFolders, folder.isRoot(), name, wildcard))
+        if (isWanted(entry, withFolders, folder.isRoot(), m_wildcardText, wildcard))
             m_names.push_back(entry.name());
     }
     return nextEntry();
+}
+
+// A search asks for the same few name patterns over and over: the last one is kept read.
+const WildcardPattern &DirectoryEnumerator::wildcardOf(QStringView name, const QString &pattern)
+{
+    if (name.isEmpty())
+        name = u"*";
+    if (m_wildcard && name == m_wildcardText)
+        return *m_wildcard;
+    if (std::any_of(name.begin(), name.end(), isForbiddenInPattern))
+        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
+    m_wildcard.reset();
+    m_wildcardText = name.toString();
+    m_wildcard.emplace(m_wildcardText);
+    return *m_wildcard;
 }
 
 QString DirectoryEnumerator::nextEntry()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/enumeration.h"
+#include "platform/wildcard.h"
 #include "platform/winpath.h"
 
+#include <optional>
 #include <vector>
 
 class FolderSource;
@@ -13,6 +15,8 @@ class DirectoryEnumerator : public Enumeration
 {
 public:
     explicit DirectoryEnumerator(FolderSource &folders);
+    DirectoryEnumerator(const DirectoryEnumerator &) = delete;
+    DirectoryEnumerator &operator=(const DirectoryEnumerator &) = delete;
 
     QString firstEntry(const QString &pattern, Attributes attributes) override;
     QString nextEntry() override;
@@ -23,11 +27,14 @@ public:
 
 private:
     const WinPath &folderOf(const QString &pattern, qsizetype length);
+    const WildcardPattern &wildcardOf(QStringView name, const QString &pattern);
 
     FolderSource &m_folders;
     bool m_hasLastFolder = false;
     QString m_lastFolderText;
     WinPath m_lastFolder;
+    QString m_wildcardText;
+    std::optional<WildcardPattern> m_wildcard; // reads m_wildcardText
     std::vector<QString> m_names; // each handed out once, moved out
 
     qsizetype m_next = 0;
