@@ -70,32 +70,36 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attri
         --separator;
     if (separator < 0)
         throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
-    const WildcardPattern &wildcard = wildcardOf(QStringView(pattern).mid(separator + 1), pattern);
+    const KeptWildcard &wildcard = wildcardOf(QStringView(pattern).mid(separator + 1), pattern);
     const WinPath &folder = folderOf(pattern, separator + 1);
 
     const FolderListing &listing = m_folders.list(folder);
     m_names.reserve(size_t(listing.size()));
     const bool withFolders = attributes == Directory;
     for (const FolderEntry entry : listing) {
-        if (isWanted(entry, withFolders, folder.isRoot(), m_wildcardText, wildcard))
+        if (isWanted(entry, withFolders, folder.isRoot(), wildcard.text, *wildcard.pattern))
             m_names.push_back(entry.name());
     }
     return nextEntry();
 }
 
-// A search asks for the same few name patterns over and over: the last one is kept read.
-const WildcardPattern &DirectoryEnumerator::wildcardOf(QStringView name, const QString &pattern)
+// A search asks for the same few name patterns over and over: the last ones are kept read.
+const DirectoryEnumerator::KeptWildcard &DirectoryEnumerator::wildcardOf(QStringView name, const QString &pattern)
 {
     if (name.isEmpty())
         name = u"*";
-    if (m_wildcard && name == m_wildcardText)
-        return *m_wildcard;
+    for (const KeptWildcard &kept : m_wildcards) {
+        if (kept.pattern && name == kept.text)
+            return kept;
+    }
     if (std::any_of(name.begin(), name.end(), isForbiddenInPattern))
         throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
-    m_wildcard.reset();
-    m_wildcardText = name.toString();
-    m_wildcard.emplace(m_wildcardText);
-    return *m_wildcard;
+    KeptWildcard &kept = m_wildcards[m_nextWildcard];
+    m_nextWildcard = (m_nextWildcard + 1) % m_wildcards.size();
+    kept.pattern.reset();
+    kept.text = name.toString();
+    kept.pattern.emplace(kept.text);
+    return kept;
 }
 
 QString DirectoryEnumerator::nextEntry()

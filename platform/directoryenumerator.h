@@ -4,6 +4,7 @@
 #include "platform/wildcard.h"
 #include "platform/winpath.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -27,14 +28,19 @@ public:
 
 private:
     const WinPath &folderOf(const QString &pattern, qsizetype length);
-    const WildcardPattern &wildcardOf(QStringView name, const QString &pattern);
+    struct KeptWildcard
+    {
+        QString text;
+        std::optional<WildcardPattern> pattern; // reads text
+    };
+    const KeptWildcard &wildcardOf(QStringView name, const QString &pattern);
 
     FolderSource &m_folders;
     bool m_hasLastFolder = false;
     QString m_lastFolderText;
     WinPath m_lastFolder;
-    QString m_wildcardText;
-    std::optional<WildcardPattern> m_wildcard; // reads m_wildcardText
+    std::array<KeptWildcard, 4> m_wildcards;
+    size_t m_nextWildcard = 0;
     std::vector<QString> m_names; // each handed out once, moved out
 
     qsizetype m_next = 0;
