@@ -11,7 +11,7 @@ const QString namesWithoutExtension = QStringLiteral("*.");
 
 bool isDotEntry(const QString &name)
 {
-    return name == u"." || name == u"..";
+    return name.size() <= 2 && !name.isEmpty() && name.front() == u'.' && name.back() == u'.';
 }
 
 } // namespace
