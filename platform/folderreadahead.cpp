@@ -1,11 +1,34 @@
 #include "platform/folderreadahead.h"
 
 #include <cstring>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// What the helpers of one run share; each helper holds it until it is done.
+struct FolderReadAhead::Shared
+{
+    explicit Shared(std::int64_t ahead, std::int64_t walkedSoFar) : mostAhead(ahead), walked(walkedSoFar) {}
+
+    bool waitForWork(std::unique_lock<std::mutex> &lock);
+    void waitForTheWalk(std::int64_t read);
+    std::vector<QByteArray> readFolder(const QByteArray &path, std::vector<char> &entries);
+
+    const std::int64_t mostAhead;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::int64_t> walked;
+    std::atomic<int> waitingHelpers{0};
+
+    std::mutex mutex; // taken by the helpers alone
+    std::condition_variable workArrived;
+    std::vector<QByteArray> pending; // the next folder to read last
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::int64_t read = 0;
+    int reading = 0;
+};
 
 FolderReadAhead::FolderReadAhead(int helpers, int mostAhead)
     : m_helpers(helpers)
@@ -21,89 +44,86 @@ FolderReadAhead::~FolderReadAhead()
 void FolderReadAhead::start(const QByteArray &hostFolder, std::int64_t walked)
 {
     stop();
-    m_stopping = false;
-    m_walked = walked;
-    m_pending = {hostFolder};
-    m_seen.clear();
-    m_read = 0;
-    m_reading = 0;
+    m_shared = std::make_shared<Shared>(m_mostAhead, walked);
+    m_shared->pending.push_back(hostFolder);
     for (int i = 0; i < m_helpers; ++i)
-        m_threads.emplace_back([this] { help(); });
+        std::thread(help, m_shared).detach();
 }
 
 void FolderReadAhead::walkRead()
 {
-    m_walked.fetch_add(1);
-    if (m_waitingHelpers.load() > 0)
-        m_walked.notify_all();
+    if (!m_shared)
+        return;
+    m_shared->walked.fetch_add(1);
+    if (m_shared->waitingHelpers.load() > 0)
+        m_shared->walked.notify_all();
 }
 
 void FolderReadAhead::stop()
 {
-    if (m_threads.empty())
+    if (!m_shared)
         return;
-    m_stopping = true;
-    m_walked.fetch_add(1); // wakes a helper waiting for the walk
-    m_walked.notify_all();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_workArrived.notify_all();
-    }
-    for (std::thread &thread : m_threads)
-        thread.join();
-    m_threads.clear();
+    m_shared->stopping = true;
+    m_shared->walked.fetch_add(1); // wakes a helper waiting for the walk
+    m_shared->walked.notify_all();
+    m_shared->workArrived.notify_all();
+    m_stopped = m_shared;
+    m_shared.reset();
 }
 
 std::int64_t FolderReadAhead::foldersRead() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_read;
+    if (!m_shared)
+        return 0;
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->read;
 }
 
-void FolderReadAhead::help()
+void FolderReadAhead::help(const std::shared_ptr<Shared> &shared)
 {
     std::vector<char> entries(64 * 1024);
-    std::unique_lock lock(m_mutex);
-    while (waitForWork(lock)) {
-        const QByteArray folder = std::move(m_pending.back());
-        m_pending.pop_back();
-        ++m_reading;
-        const std::int64_t read = ++m_read;
+    std::unique_lock lock(shared->mutex);
+    while (shared->waitForWork(lock)) {
+        const QByteArray folder = std::move(shared->pending.back());
+        shared->pending.pop_back();
+        ++shared->reading;
+        const std::int64_t read = ++shared->read;
         lock.unlock();
-        waitForTheWalk(read);
-        const std::vector<QByteArray> subfolders = m_stopping ? std::vector<QByteArray>() : readFolder(folder, entries);
+        shared->waitForTheWalk(read);
+        const std::vector<QByteArray> subfolders
+            = shared->stopping ? std::vector<QByteArray>() : shared->readFolder(folder, entries);
         lock.lock();
-        --m_reading;
+        --shared->reading;
         // The first subfolder is read next, as the walk goes.
         for (auto subfolder = subfolders.rbegin(); subfolder != subfolders.rend(); ++subfolder)
-            m_pending.push_back(*subfolder);
-        m_workArrived.notify_all();
+            shared->pending.push_back(*subfolder);
+        shared->workArrived.notify_all();
     }
 }
 
 // False once stopped, or when no folder is left and no helper can find more.
-bool FolderReadAhead::waitForWork(std::unique_lock<std::mutex> &lock)
+bool FolderReadAhead::Shared::waitForWork(std::unique_lock<std::mutex> &lock)
 {
-    m_workArrived.wait(lock, [this] { return m_stopping || !m_pending.empty() || m_reading == 0; });
-    return !m_stopping && !m_pending.empty();
+    workArrived.wait(lock, [this] { return stopping || !pending.empty() || reading == 0; });
+    return !stopping && !pending.empty();
 }
 
-void FolderReadAhead::waitForTheWalk(std::int64_t read)
+void FolderReadAhead::Shared::waitForTheWalk(std::int64_t folder)
 {
-    while (!m_stopping) {
-        ++m_waitingHelpers;
-        const std::int64_t walked = m_walked.load();
-        const bool ahead = read - walked > m_mostAhead && !m_stopping;
+    while (!stopping) {
+        ++waitingHelpers;
+        const std::int64_t seenWalked = walked.load();
+        const bool ahead = folder - seenWalked > mostAhead && !stopping;
         if (ahead)
-            m_walked.wait(walked);
-        --m_waitingHelpers;
+            walked.wait(seenWalked);
+        --waitingHelpers;
         if (!ahead)
             return;
     }
 }
 
 // The folder's subfolders that the walk would enter, as host paths.
-std::vector<QByteArray> FolderReadAhead::readFolder(const QByteArray &path, std::vector<char> &entries)
+std::vector<QByteArray> FolderReadAhead::Shared::readFolder(const QByteArray &path, std::vector<char> &entries)
 {
     std::vector<QByteArray> subfolders;
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -112,10 +132,10 @@ std::vector<QByteArray> FolderReadAhead::readFolder(const QByteArray &path, std:
     struct stat info;
     bool firstVisit = false;
     if (::fstat(fd, &info) == 0) {
-        const std::lock_guard lock(m_mutex);
-        firstVisit = m_seen.insert({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}).second;
+        const std::lock_guard lock(mutex);
+        firstVisit = seen.insert({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}).second;
     }
-    while (firstVisit && !m_stopping) {
+    while (firstVisit && !stopping) {
         const ssize_t got = ::getdents64(fd, entries.data(), entries.size());
         if (got <= 0)
             break;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,8 +17,9 @@
 // once, and never more than a bounded number of folders ahead of it. They only read: the walk
 // sees the same folders either way, only sooner.
 //
-// The walk's thread only counts its reads and, when a helper waits for it, wakes it: it never
-// waits for a lock the helpers hold.
+// The walk's thread never waits for them: it counts its reads and wakes a helper that waits for
+// it, and stopping only tells them to stop. A helper in the middle of a read on a slow disk
+// finishes it on its own, with its own share of the helpers' state.
 class FolderReadAhead
 {
 public:
@@ -31,32 +32,21 @@ public:
     void start(const QByteArray &hostFolder, std::int64_t walked);
     // The walk has read one more folder.
     void walkRead();
-    // Stops the helpers and waits for the reads they are in.
+    // Tells the helpers to stop, and returns at once.
     void stop();
 
-    bool running() const { return !m_threads.empty(); }
-    // Folders the helpers have read since they started.
+    bool running() const { return m_shared != nullptr; }
+    // Folders the helpers have read since they started; nothing once stopped.
     std::int64_t foldersRead() const;
+    // Whether a helper of a stopped run is still finishing a read.
+    bool helpersFinishing() const { return !m_stopped.expired(); }
 
 private:
-    void help();
-    bool waitForWork(std::unique_lock<std::mutex> &lock);
-    void waitForTheWalk(std::int64_t read);
-    std::vector<QByteArray> readFolder(const QByteArray &path, std::vector<char> &entries);
+    struct Shared;
+    static void help(const std::shared_ptr<Shared> &shared);
 
     const int m_helpers;
     const std::int64_t m_mostAhead;
-    std::vector<std::thread> m_threads;
-
-    std::atomic<bool> m_stopping{false};
-    std::atomic<std::int64_t> m_walked{0};
-    std::atomic<int> m_waitingHelpers{0};
-
-    // The helpers' own state, shared by them alone.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_workArrived;
-    std::vector<QByteArray> m_pending; // the next folder to read last
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_seen;
-    std::int64_t m_read = 0;
-    int m_reading = 0;
+    std::shared_ptr<Shared> m_shared;
+    std::weak_ptr<Shared> m_stopped;
 };

@@ -31,6 +31,7 @@ void TestReadAhead::readsTheFoldersASearchEntersOnce()
     QCOMPARE(readAhead.foldersRead(), 7);
     readAhead.stop();
     QVERIFY(!readAhead.running());
+    QTRY_VERIFY(!readAhead.helpersFinishing());
 }
 
 void TestReadAhead::staysABoundedDistanceAheadOfTheWalk()
@@ -62,8 +63,9 @@ void TestReadAhead::stopsWhileWaitingForTheWalk()
     FolderReadAhead readAhead(8, 1);
     readAhead.start(QFile::encodeName(tree.path("Top")), 0);
     QTRY_VERIFY(readAhead.foldersRead() > 0);
-    readAhead.stop(); // would hang if a helper kept waiting
+    readAhead.stop(); // tells them, and returns
     QVERIFY(!readAhead.running());
+    QTRY_VERIFY(!readAhead.helpersFinishing()); // each of the eight ends, also those waiting
     // And starts again for the next walk.
     readAhead.start(QFile::encodeName(tree.path("Top")), 1000);
     QTRY_COMPARE(readAhead.foldersRead(), 21);
