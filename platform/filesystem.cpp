@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,18 @@ namespace {
 // another may leave them as they were. The search lists a folder three times in a row,
 // well within this.
 constexpr auto cacheLifetime = std::chrono::milliseconds(250);
-// Younger than this, a listing is taken as it is: a change so soon after the read would not
-// show in the folder's times either.
+// Read within the same tick of the kernel's clock (or, where ticks are short, less than this
+// ago), a listing is taken as it is: a change since would not show in the folder's times either.
 constexpr auto unchangedWithin = std::chrono::milliseconds(2);
+
+// The kernel's clock tick, which also stamps the folders' times: reading it costs a quarter of
+// reading the exact time, and a kept listing is looked at three times for every folder read.
+std::chrono::nanoseconds tickTime()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 bool sameTime(const struct timespec &a, const struct timespec &b)
 {
@@ -261,7 +271,7 @@ bool FileSystem::cacheServes(const QByteArray &hostPath)
 
 bool FileSystem::cacheIsCurrent()
 {
-    const auto age = std::chrono::steady_clock::now() - m_cache.readAt;
+    const auto age = tickTime() - m_cache.readAt;
     if (age < unchangedWithin)
         return true;
     if (age > cacheLifetime)
@@ -360,7 +370,7 @@ const FolderListing &FileSystem::listByPath(const WinPath &folder)
             cannotRead(folder.text(folder.drive), errno);
     }
     const FileHandle owner(fd);
-    readInto(fd, folder, direct, resolved, std::chrono::steady_clock::now());
+    readInto(fd, folder, direct, resolved);
     return m_cache.listing;
 }
 
@@ -406,7 +416,7 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
         m_walk.firstFolder = opened;
     const bool keepOpen = m_kept.size() < maxKeptFolders;
     const FileHandle owner(keepOpen ? -1 : fd);
-    readInto(fd, folder, {}, {}, began);
+    readInto(fd, folder, {}, {});
     if (keepOpen)
         m_kept.push_back({folder.components.size(), fd});
     noteWalkRead(std::chrono::steady_clock::now() - began);
@@ -447,14 +457,13 @@ std::optional<bool> FileSystem::entryIsFolder(int folderFd, unsigned char type, 
     }
 }
 
-void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved,
-                          std::chrono::steady_clock::time_point readAt)
+void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
     copyPath(m_cache.folder, folder);
     m_cache.requested = requested;
     m_cache.resolved = resolved;
-    m_cache.readAt = readAt;
+    m_cache.readAt = tickTime();
 
     FolderListing &listing = m_cache.listing;
     struct stat info {};

@@ -153,7 +153,7 @@ private:
         QByteArray requested;
         QByteArray resolved;
         bool valid = false;
-        std::chrono::steady_clock::time_point readAt;
+        std::chrono::nanoseconds readAt; // on the kernel's tick clock
         struct timespec modified {};
         struct timespec changed {};
         FolderListing listing;
@@ -177,8 +177,7 @@ private:
     bool cacheServes(const QByteArray &hostPath);
     bool cacheIsCurrent();
     static std::optional<bool> entryIsFolder(int folderFd, unsigned char type, const char *name);
-    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved,
-                  std::chrono::steady_clock::time_point readAt);
+    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
     void noteWalkRead(std::chrono::steady_clock::duration took);
     int readEntries(int fd, FolderListing &listing);
     void forgetCache();
