@@ -358,17 +358,8 @@ const FolderListing &FileSystem::listByPath(const WinPath &folder)
         return m_cache.listing;
     QByteArray resolved = direct;
     int fd = openFolderAt(AT_FDCWD, direct.constData());
-    if (fd < 0) {
-        const auto found = resolveFolder(folder, errno);
-        if (!found)
-            return m_missing;
-        resolved = *found;
-        fd = openFolderAt(AT_FDCWD, resolved.constData());
-        if (fd < 0 && meansMissing(errno))
-            return m_missing; // vanished while we looked
-        if (fd < 0)
-            cannotRead(folder.text(folder.drive), errno);
-    }
+    if (fd < 0 && (fd = openIgnoringCase(folder, errno, resolved)) < 0)
+        return m_missing;
     const FileHandle owner(fd);
     readInto(fd, folder, direct, resolved);
     return m_cache.listing;
@@ -401,17 +392,8 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
         }
         fd = openFolderAt(above.fd, m_relative.isEmpty() ? "." : m_relative.constData());
     }
-    if (fd < 0) {
-        const auto found = resolveFolder(folder, errno);
-        if (!found)
-            return m_missing;
-        opened = *found;
-        fd = openFolderAt(AT_FDCWD, opened.constData());
-        if (fd < 0 && meansMissing(errno))
-            return m_missing;
-        if (fd < 0)
-            cannotRead(folder.text(folder.drive), errno);
-    }
+    if (fd < 0 && (fd = openIgnoringCase(folder, errno, opened)) < 0)
+        return m_missing;
     if (m_walk.reads == 0)
         m_walk.firstFolder = opened;
     const bool keepOpen = m_kept.size() < maxKeptFolders;
@@ -423,13 +405,21 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     return m_cache.listing;
 }
 
-// After an open failed: the folder spelled in another letter case, or nothing when there is
-// no such folder. Throws for any other failure.
-std::optional<QByteArray> FileSystem::resolveFolder(const WinPath &folder, int openError) const
+// After an open failed: opens the folder spelled in another letter case, and says which host
+// folder that is. -1 when there is no such folder (or it vanished while we looked); throws
+// for any other failure.
+int FileSystem::openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened) const
 {
     if (!meansMissing(openError))
         cannotRead(folder.text(folder.drive), openError);
-    return resolveIgnoringCase(folder); // also throws for a drive that is not ready
+    const auto found = resolveIgnoringCase(folder); // also throws for a drive that is not ready
+    if (!found)
+        return -1;
+    opened = *found;
+    const int fd = openFolderAt(AT_FDCWD, opened.constData());
+    if (fd < 0 && !meansMissing(errno))
+        cannotRead(folder.text(folder.drive), errno);
+    return fd;
 }
 
 // Only folders and regular files (or links to them) are entries: a pipe or a device named

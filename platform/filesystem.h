@@ -169,7 +169,7 @@ private:
 
     const FolderListing &listByPath(const WinPath &folder);
     const FolderListing &listWalking(const WinPath &folder);
-    std::optional<QByteArray> resolveFolder(const WinPath &folder, int openError) const;
+    int openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened) const;
     void keepOnly(qsizetype count);
     QByteArray directHostPath(const WinPath &folder) const;
     std::optional<QByteArray> resolveIgnoringCase(const WinPath &folder) const;
