@@ -1,5 +1,6 @@
 #include "platform/filesystem.h"
 
+#include "platform/folderreadahead.h"
 #include "platform/hostnames.h"
 #include "platform/platformerror.h"
 

@@ -2,7 +2,6 @@
 
 #include "platform/drivetable.h"
 #include "platform/folderkey.h"
-#include "platform/folderreadahead.h"
 #include "platform/winpath.h"
 
 #include <QByteArray>
@@ -17,6 +16,7 @@
 #include <dirent.h>
 
 class FolderListing;
+class FolderReadAhead;
 
 // One entry of a folder listing, as the host names it, with what the listings ask of every
 // name worked out once when the folder was read.
