@@ -14,6 +14,20 @@ bool isDotEntry(const QString &name)
     return name.size() <= 2 && !name.isEmpty() && name.front() == u'.' && name.back() == u'.';
 }
 
+// The same as text.toLower(). Paths are mostly ASCII, whose letters need no Unicode tables:
+// those tables cost several times the rest of the search's work on a map it finds.
+QString lowered(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t code = c.unicode();
+        if (code >= 0x80)
+            return std::move(text).toLower();
+        if (code >= u'A' && code <= u'Z')
+            c = QChar(char16_t(code | 0x20));
+    }
+    return text;
+}
+
 } // namespace
 
 MapSearch::MapSearch(Platform &platform, ListBox &List1, Caption &Label1, Caption &Label2)
@@ -55,7 +69,7 @@ void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
 
     if (folders.count() == 0)
         return;
-    const QString shownPath = thispath.toLower();
+    const QString shownPath = lowered(thispath);
     for (int i = 1; i <= folders.count(); ++i) {
         QString subfolder;
         subfolder.reserve(thispath.size() + folders.at(i).size() + 1); // with room for the final "\" to come
@@ -90,7 +104,7 @@ void MapSearch::listMatches(const QString &folder, const QString &pattern)
 {
     for (QString name = m_platform.firstEntry(query(folder, pattern), Enumeration::Normal); !name.isEmpty();
          name = m_platform.nextEntry()) {
-        m_list1.addItem((folder + name).toLower());
+        m_list1.addItem(lowered(folder + name));
         m_label1.setText(QStringLiteral("Files Found: ") + QString::number(m_list1.count()));
     }
 }

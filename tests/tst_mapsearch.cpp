@@ -133,6 +133,10 @@ void TestMapSearch::findsMapsInOrder_data()
     QTest::newRow("folders with a dot are not searched")
         << QStringList{"C:\\old.maps\\hidden.unr", "C:\\old.maps\\Below\\deep.unr", "C:\\Maps\\found.unr"}
         << "C:\\" << QStringList{"c:\\maps\\found.unr"} << QStringList{"C:\\old.maps"};
+    QTest::newRow("letters beyond ASCII in lower case too")
+        << QStringList{QString::fromUtf8("C:\\ÜBER\\ÉTÉ-Ω.UNR"), QString::fromUtf8("C:\\Ärger\\DM-Straße.unr")} << "C:\\"
+        << QStringList{QString::fromUtf8("c:\\über\\été-ω.unr"), QString::fromUtf8("c:\\ärger\\dm-straße.unr")}
+        << QStringList();
     QTest::newRow("a file without extension is no folder")
         << QStringList{"C:\\README", "C:\\System\\s.unr"} << "C:\\" << QStringList{"c:\\system\\s.unr"}
         << QStringList{"C:\\README"};
