@@ -149,7 +149,7 @@ FileSystem::FileSystem(DriveTable drives)
 
 FileSystem::~FileSystem()
 {
-    walkEnds();
+    stopWalking();
 }
 
 void FileSystem::forgetCache()
@@ -287,15 +287,22 @@ bool FileSystem::cacheIsCurrent()
         && sameTime(info.st_mtim, m_cache.modified) && sameTime(info.st_ctim, m_cache.changed);
 }
 
+// A search may start another while it pumps events (the user picks a new map folder): the
+// walk lasts until the outermost ends.
 void FileSystem::walkBegins()
 {
-    m_walking = true;
-    m_walk = {};
+    if (m_walks++ == 0)
+        m_walk = {};
 }
 
 void FileSystem::walkEnds()
 {
-    m_walking = false;
+    if (m_walks > 0 && --m_walks == 0)
+        stopWalking();
+}
+
+void FileSystem::stopWalking()
+{
     if (m_readAhead)
         m_readAhead->stop();
     forgetCache();
@@ -351,7 +358,7 @@ const FolderListing &FileSystem::list(const WinPath &folder)
         return m_cache.listing;
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
-    return m_walking ? listWalking(folder) : listByPath(folder);
+    return m_walks > 0 ? listWalking(folder) : listByPath(folder);
 }
 
 const FolderListing &FileSystem::listByPath(const WinPath &folder)

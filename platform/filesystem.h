@@ -171,6 +171,7 @@ private:
     const FolderListing &listWalking(const WinPath &folder);
     int openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened) const;
     void keepOnly(qsizetype count);
+    void stopWalking();
     QByteArray directHostPath(const WinPath &folder) const;
     std::optional<QByteArray> resolveIgnoringCase(const WinPath &folder) const;
     bool cacheServes(const WinPath &folder);
@@ -186,7 +187,7 @@ private:
     std::array<QByteArray, 26> m_encodedRoots;
     Cache m_cache;
     FolderListing m_missing;
-    bool m_walking = false;
+    int m_walks = 0; // begun and not yet ended
     std::vector<OpenFolder> m_kept; // shallowest first, each above the next
     WinPath m_keptPath;             // the last folder listed in the walk, below all kept ones
     QByteArray m_relative;

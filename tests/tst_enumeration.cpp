@@ -34,6 +34,7 @@ private slots:
     void unreadableFolderIsAnError();
     void aWalkAnswersAsSeparateListingsDo();
     void aDeepWalkKeepsFewFoldersOpen();
+    void aWalkWithinAWalkEndsWithTheOuter();
 
 private:
     static bool walking();
@@ -328,6 +329,24 @@ void TestEnumeration::aDeepWalkKeepsFewFoldersOpen()
     QCOMPARE(all(folder + QStringLiteral("*.unr"), Enumeration::Normal), QStringList{"DM-Bottom.unr"});
     QVERIFY2(openFolders().size() <= 130, qPrintable(QString::number(openFolders().size())));
     m_enumeration->walkEnds();
+    QCOMPARE(openFolders(), QStringList());
+}
+
+// A search started while another pumps events ends before the other does.
+void TestEnumeration::aWalkWithinAWalkEndsWithTheOuter()
+{
+    if (!walking())
+        QSKIP("needs the walk begun for every test");
+    QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\Maps\\")));
+    m_enumeration->walkBegins();
+    QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\System\\")));
+    m_enumeration->walkEnds();
+    QVERIFY(!openFolders().isEmpty()); // the outer walk goes on as it was
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).size(), 4);
+    m_enumeration->walkEnds();
+    QCOMPARE(openFolders(), QStringList());
+    m_enumeration->walkEnds(); // one end too many changes nothing
+    QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).size(), 4);
     QCOMPARE(openFolders(), QStringList());
 }
 

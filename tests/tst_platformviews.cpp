@@ -480,7 +480,14 @@ void TestPlatformViews::captionsArePacedDuringASearch()
     QVERIFY2(shown.size() <= 300 / CaptionLabel::pacingIntervalMs + 2, qPrintable(shown.join(u',')));
     QTRY_COMPARE(caption->QLabel::text(), caption->text()); // the last one by the timer
 
-    caption->setText(QStringLiteral("last"));
+    // A search started meanwhile ends first; pacing lasts until the outer one ends.
+    platform.searchBegins();
+    caption->setText(QStringLiteral("inner"));
+    caption->setText(QStringLiteral("last")); // held: at most one of the two is shown at once
+    const bool held = caption->QLabel::text() != QStringLiteral("last");
+    platform.searchEnds();
+    if (held) // unless the machine stood still for the whole interval between the two
+        QVERIFY(caption->QLabel::text() != QStringLiteral("last"));
     platform.searchEnds();
     QCOMPARE(caption->QLabel::text(), QStringLiteral("last")); // shown as the search ends
     caption->setText(QStringLiteral("after"));

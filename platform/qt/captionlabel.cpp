@@ -4,7 +4,7 @@
 
 namespace {
 
-bool captionsPaced = false;
+int pacedSearches = 0;
 
 QList<CaptionLabel *> &allCaptions()
 {
@@ -32,7 +32,7 @@ CaptionLabel::~CaptionLabel()
 void CaptionLabel::setText(const QString &text)
 {
     m_text = text;
-    if (!captionsPaced || !m_sinceShown.isValid() || m_sinceShown.hasExpired(pacingIntervalMs)) {
+    if (pacedSearches == 0 || !m_sinceShown.isValid() || m_sinceShown.hasExpired(pacingIntervalMs)) {
         display(text);
         return;
     }
@@ -53,11 +53,15 @@ void CaptionLabel::showPending()
         display(m_text);
 }
 
-void CaptionLabel::setPaced(bool paced)
+void CaptionLabel::beginPacing()
 {
-    captionsPaced = paced;
-    if (!paced) {
-        for (CaptionLabel *caption : allCaptions())
-            caption->showPending();
-    }
+    ++pacedSearches;
+}
+
+void CaptionLabel::endPacing()
+{
+    if (pacedSearches == 0 || --pacedSearches > 0)
+        return;
+    for (CaptionLabel *caption : allCaptions())
+        caption->showPending();
 }

@@ -22,8 +22,10 @@ public:
     QString text() const override { return m_text; }
 
     static constexpr int pacingIntervalMs = 50;
-    // Switches pacing for every caption; switching it off shows each caption's last text.
-    static void setPaced(bool paced);
+    // Paces every caption from the first begin to the matching last end (a search may start
+    // another), which shows each caption's last text.
+    static void beginPacing();
+    static void endPacing();
 
 private:
     void display(const QString &text);

@@ -180,12 +180,12 @@ void QtPlatform::pumpEvents()
 void QtPlatform::searchBegins()
 {
     EnumeratingPlatform::searchBegins();
-    CaptionLabel::setPaced(true);
+    CaptionLabel::beginPacing();
 }
 
 void QtPlatform::searchEnds()
 {
-    CaptionLabel::setPaced(false);
+    CaptionLabel::endPacing();
     EnumeratingPlatform::searchEnds();
 }
 
