@@ -406,7 +406,8 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
         return m_missing;
     if (m_walk.reads == 0)
         m_walk.firstFolder = opened;
-    const bool keepOpen = m_kept.size() < maxKeptFolders;
+    // A folder read again is kept open once.
+    const bool keepOpen = m_kept.size() < maxKeptFolders && (m_kept.empty() || m_kept.back().depth < folder.components.size());
     const FileHandle owner(keepOpen ? -1 : fd);
     readInto(fd, folder, {}, {});
     if (keepOpen)

@@ -35,6 +35,7 @@ private slots:
     void aWalkAnswersAsSeparateListingsDo();
     void aDeepWalkKeepsFewFoldersOpen();
     void aWalkWithinAWalkEndsWithTheOuter();
+    void aFolderReadAgainIsKeptOpenOnce();
 
 private:
     static bool walking();
@@ -348,6 +349,19 @@ void TestEnumeration::aWalkWithinAWalkEndsWithTheOuter()
     m_enumeration->walkEnds(); // one end too many changes nothing
     QCOMPARE(all(QStringLiteral("C:\\Unreal\\Maps\\*.unr"), Enumeration::Normal).size(), 4);
     QCOMPARE(openFolders(), QStringList());
+}
+
+// A folder that changes while a walk lists it is read again each time, through the same
+// descriptor kept open above it.
+void TestEnumeration::aFolderReadAgainIsKeptOpenOnce()
+{
+    const QString maps = QStringLiteral("C:\\Unreal\\Maps\\");
+    for (int i = 0; i < 40; ++i) {
+        m_tree->file(QStringLiteral("Unreal/Maps/DM-New%1.unr").arg(i));
+        QTest::qWait(12); // past the kernel's clock tick (4 or 10 ms), so that the change shows
+        QCOMPARE(all(maps + QStringLiteral("DM-New*.unr"), Enumeration::Normal).size(), i + 1);
+    }
+    QVERIFY2(openFolders().size() <= 4, qPrintable(openFolders().join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestEnumeration)
