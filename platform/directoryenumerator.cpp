@@ -15,12 +15,6 @@ bool isForbiddenInPattern(QChar c)
     return c != u'*' && c != u'?' && HostNames::isForbiddenInNames(c.unicode());
 }
 
-// "." and ".." have dots of their own, but "*." lists them as Windows does.
-bool dotEntryMatches(QStringView pattern, const FolderEntry &entry)
-{
-    return pattern == u"*." || wildcardMatch(pattern, entry.name());
-}
-
 // Most names are matched on their bytes: only the names returned need text.
 bool nameMatches(const WildcardPattern &wildcard, const FolderEntry &entry)
 {
@@ -29,11 +23,12 @@ bool nameMatches(const WildcardPattern &wildcard, const FolderEntry &entry)
     return wildcard.matches(entry.name());
 }
 
+// "." and ".." have dots of their own, but "*." lists them as Windows does.
 bool isWanted(const FolderEntry &entry, bool withFolders, bool inRoot, QStringView pattern,
               const WildcardPattern &wildcard)
 {
     if (entry.isDotEntry)
-        return withFolders && !inRoot && dotEntryMatches(pattern, entry);
+        return withFolders && !inRoot && (pattern == u"*." || wildcard.matches(entry.name()));
     return (withFolders || !entry.isFolder) && nameMatches(wildcard, entry);
 }
 

@@ -42,6 +42,5 @@ private:
     std::array<KeptWildcard, 4> m_wildcards;
     size_t m_nextWildcard = 0;
     std::vector<QString> m_names; // each handed out once, moved out
-
     qsizetype m_next = 0;
 };

@@ -106,10 +106,7 @@ void FolderListing::clear()
 void FolderListing::add(QStringView name, bool isFolder)
 {
     const QByteArray bytes = HostNames::toBytes(name);
-    reserve(bytes.size(), 1);
-    std::memcpy(m_bytes.data() + m_used, bytes.constData(), size_t(bytes.size()));
-    m_slots.push_back({m_used, bytes.size(), isFolder, name.contains(u'.'), name == u"." || name == u".."});
-    m_used += bytes.size();
+    addHostName(bytes.constData(), bytes.size(), isFolder);
     m_names.resize(m_slots.size());
     m_names.back() = name.toString();
 }

@@ -95,7 +95,6 @@ private:
         bool isDotEntry;
     };
 
-
     std::vector<char> m_bytes; // grows, never shrinks: only the first m_used bytes are names
     qsizetype m_used = 0;
     std::vector<Slot> m_slots;

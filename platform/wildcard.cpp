@@ -51,8 +51,7 @@ bool globMatch(QStringView pattern, Name name)
     return p == pattern.size();
 }
 
-template <typename Name>
-bool sameText(QStringView a, Name b)
+bool sameText(QStringView a, QStringView b)
 {
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (!sameLetter(a[i], b[i]))
@@ -63,8 +62,7 @@ bool sameText(QStringView a, Name b)
 
 // The common shape, a prefix and a suffix around one "*" ("*.unr", "dm*.unr"), needs no
 // search at all: the search matches every name of every folder against such patterns.
-template <typename Name>
-bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, Name name)
+bool prefixStarSuffixMatch(QStringView pattern, qsizetype star, QStringView name)
 {
     const QStringView prefix = pattern.left(star);
     const QStringView suffix = pattern.mid(star + 1);

@@ -3,6 +3,8 @@
 #include "platform/hostnames.h"
 #include "platform/platformerror.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -95,21 +97,18 @@ bool extendWinPath(WinPath &path, QStringView text)
         ++kept;
         position = end + 1;
     }
+    QVarLengthArray<QStringView, 8> added;
     for (qsizetype at = position; at < text.size();) {
         qsizetype end = at;
         while (end < text.size() && text[end] != u'\\')
             ++end;
-        if (!isPlainComponent(text.mid(at, end - at)))
+        added.append(text.mid(at, end - at));
+        if (!isPlainComponent(added.back()))
             return false;
         at = end + 1;
     }
     path.components.resize(kept);
-    while (position < text.size()) {
-        qsizetype end = position;
-        while (end < text.size() && text[end] != u'\\')
-            ++end;
-        path.components.append(text.mid(position, end - position).toString());
-        position = end + 1;
-    }
+    for (const QStringView part : added)
+        path.components.append(part.toString());
     return true;
 }
