@@ -1,0 +1,403 @@
+#include "platform/mapinfo/mapinfo.h"
+
+#include "platform/mapinfo/bytesource.h"
+#include "platform/mapinfo/packagestream.h"
+#include "platform/mapinfo/screenshot.h"
+
+#include <QByteArrayView>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr quint32 packageSignature = 0x9E2A83C1;
+constexpr qint64 headerSize = 36;
+constexpr quint32 hasStateFrame = 0x02000000;
+// Screenshots are 256 pixels square; a larger picture is not decoded.
+constexpr int largestPicture = 1024;
+// Real maps have some thousands of names and objects; a table claiming more than a million
+// entries is not read, so that a sparse file of gigabytes cannot hold the reader.
+constexpr qint64 largestTable = 1 << 20;
+
+// The few names the reader looks for; every other name is Other.
+enum class Known : quint8 {
+    Other, None, Title, Author, IdealPlayerCount, LevelEnterText, Screenshot, LevelInfo, LevelSummary,
+    Core, Class, Texture, Palette, Format, Count
+};
+
+struct KnownName
+{
+    QByteArrayView text;
+    Known kind;
+};
+
+constexpr KnownName knownNames[] = {
+    {"None", Known::None},
+    {"Title", Known::Title},
+    {"Author", Known::Author},
+    {"IdealPlayerCount", Known::IdealPlayerCount},
+    {"LevelEnterText", Known::LevelEnterText},
+    {"Screenshot", Known::Screenshot},
+    {"LevelInfo", Known::LevelInfo},
+    {"LevelSummary", Known::LevelSummary},
+    {"Core", Known::Core},
+    {"Class", Known::Class},
+    {"Texture", Known::Texture},
+    {"Palette", Known::Palette},
+    {"Format", Known::Format},
+};
+
+// Names compare ignoring ASCII case, as the engine compares them.
+Known classify(QByteArrayView name)
+{
+    for (const KnownName &known : knownNames) {
+        if (known.text.size() == name.size() && qstrnicmp(known.text.data(), name.data(), size_t(name.size())) == 0)
+            return known.kind;
+    }
+    return Known::Other;
+}
+
+struct Table
+{
+    qint32 count = 0;
+    qint32 offset = 0;
+};
+
+// One export, as much of it as the reader uses: twelve bytes, no more than its entry takes
+// in the file, so that the table never costs more memory than the file's size.
+struct ExportEntry
+{
+    qint32 classRef;
+    quint32 sizeAndFrame; // the serial size (31 bits) and whether the object has a state frame
+    qint32 offset;
+
+    qint64 size() const { return sizeAndFrame & 0x7FFFFFFF; }
+    bool stateFrame() const { return sizeAndFrame >> 31; }
+};
+
+class MapReader
+{
+public:
+    explicit MapReader(ByteSource &source) : m_source(source) {}
+
+    MapInfo read();
+
+private:
+    void readHeader();
+    void readExports();
+    void readNames();
+    void readImports();
+    Table checkedTable(PackageStream &header, qint64 smallestEntry) const;
+    qint64 nameTableEnd() const;
+    Known knownName(qint32 index) const;
+    const ExportEntry *exportOfClass(Known className) const;
+    const ExportEntry *referencedExport(qint32 reference, Known className) const;
+    void enterObject(const ExportEntry &object);
+    template <typename Handle>
+    void readProperties(Handle handle);
+    qint32 readLevel(const ExportEntry &level, MapInfo &info);
+    QImage readScreenshot(qint32 reference);
+    QList<QRgb> readPalette(qint32 reference);
+
+    ByteSource &m_source;
+    std::optional<PackageStream> m_stream;
+    Table m_names, m_exports, m_imports;
+    std::vector<Known> m_nameKinds;
+    std::array<qint32, size_t(Known::Count)> m_classImports{}; // an import's reference, or 0
+    std::vector<ExportEntry> m_exportEntries;
+};
+
+MapInfo notReadable(const QString &why)
+{
+    MapInfo info;
+    info.whyNot = why;
+    return info;
+}
+
+MapInfo MapReader::read()
+{
+    try {
+        readHeader();
+    } catch (const MalformedPackage &) {
+        return notReadable(QStringLiteral("not a map we can read: too short for a package"));
+    }
+    if (!m_stream)
+        return notReadable(QStringLiteral("not a map we can read"));
+    MapInfo info;
+    try {
+        readExports();
+        readNames();
+        readImports();
+        const ExportEntry *level = exportOfClass(Known::LevelInfo);
+        if (!level && m_stream->version() >= 68)
+            level = exportOfClass(Known::LevelSummary);
+        if (!level)
+            return notReadable(QStringLiteral("the package holds no level"));
+        const qint32 screenshot = readLevel(*level, info);
+        info.readable = true;
+        info.screenshot = readScreenshot(screenshot);
+    } catch (const MalformedPackage &malformed) {
+        if (!info.readable)
+            return notReadable(QStringLiteral("the map is damaged: ") + QLatin1StringView(malformed.what));
+        info.screenshot = QImage(); // the level's texts stand; a damaged picture is not shown
+    }
+    return info;
+}
+
+void MapReader::readHeader()
+{
+    PackageStream header(m_source, 0);
+    header.enter(0, std::min(headerSize, m_source.size()));
+    if (header.u32() != packageSignature)
+        return;
+    const int version = header.u16();
+    header.u16(); // the licensee: any
+    header.u32(); // the package's flags
+    if (version < 60 || version > 69)
+        return;
+    m_names = checkedTable(header, 5);    // an empty name and its flags
+    m_exports = checkedTable(header, 12); // six fields of at least a byte, two of four
+    m_imports = checkedTable(header, 7);
+    m_stream.emplace(m_source, version);
+}
+
+Table MapReader::checkedTable(PackageStream &header, qint64 smallestEntry) const
+{
+    const Table table{header.i32(), header.i32()};
+    if (table.count < 0 || table.offset < headerSize || table.offset > m_source.size()
+        || table.count > std::min(largestTable, (m_source.size() - table.offset) / smallestEntry))
+        throw MalformedPackage{"a table does not fit the file"};
+    return table;
+}
+
+void MapReader::readExports()
+{
+    PackageStream &in = *m_stream;
+    in.enter(m_exports.offset, in.fileSize());
+    m_exportEntries.reserve(size_t(m_exports.count));
+    for (qint32 i = 0; i < m_exports.count; ++i) {
+        const qint32 classRef = in.compactIndex();
+        in.compactIndex(); // super
+        in.i32();          // outer
+        in.compactIndex(); // name
+        const quint32 flags = in.u32();
+        const qint32 size = in.compactIndex();
+        if (size < 0)
+            throw MalformedPackage{"an object has a negative size"};
+        const qint32 offset = size > 0 ? in.compactIndex() : 0;
+        m_exportEntries.push_back({classRef, quint32(size) | ((flags & hasStateFrame) ? 0x80000000u : 0u), offset});
+    }
+}
+
+// The name table ends where the next table or object begins, so that reading it reads
+// nothing past it.
+qint64 MapReader::nameTableEnd() const
+{
+    qint64 end = m_stream->fileSize();
+    const auto bound = [&](qint64 start) {
+        if (start > m_names.offset && start < end)
+            end = start;
+    };
+    bound(m_exports.offset);
+    bound(m_imports.offset);
+    for (const ExportEntry &entry : m_exportEntries)
+        bound(entry.offset);
+    return end;
+}
+
+void MapReader::readNames()
+{
+    PackageStream &in = *m_stream;
+    in.enter(m_names.offset, nameTableEnd());
+    m_nameKinds.reserve(size_t(m_names.count));
+    QByteArray name;
+    for (qint32 i = 0; i < m_names.count; ++i) {
+        readNameEntry(in, name);
+        m_nameKinds.push_back(classify(name));
+    }
+}
+
+void MapReader::readImports()
+{
+    PackageStream &in = *m_stream;
+    in.enter(m_imports.offset, in.fileSize());
+    for (qint32 i = 0; i < m_imports.count; ++i) {
+        const Known classPackage = knownName(in.compactIndex());
+        const Known className = knownName(in.compactIndex());
+        in.i32(); // outer
+        const Known objectName = knownName(in.compactIndex());
+        qint32 &reference = m_classImports[size_t(objectName)];
+        if (classPackage == Known::Core && className == Known::Class && reference == 0)
+            reference = -(i + 1);
+    }
+}
+
+Known MapReader::knownName(qint32 index) const
+{
+    if (index < 0 || index >= qint32(m_nameKinds.size()))
+        throw MalformedPackage{"a name index is outside the name table"};
+    return m_nameKinds[size_t(index)];
+}
+
+// The level's information is found by its class, whatever its object is named.
+const ExportEntry *MapReader::exportOfClass(Known className) const
+{
+    const qint32 classRef = m_classImports[size_t(className)];
+    if (classRef == 0)
+        return nullptr;
+    for (const ExportEntry &entry : m_exportEntries) {
+        if (entry.classRef == classRef)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const ExportEntry *MapReader::referencedExport(qint32 reference, Known className) const
+{
+    if (reference <= 0 || reference > qint32(m_exportEntries.size()))
+        return nullptr;
+    const ExportEntry &entry = m_exportEntries[size_t(reference - 1)];
+    const qint32 classRef = m_classImports[size_t(className)];
+    return classRef != 0 && entry.classRef == classRef ? &entry : nullptr;
+}
+
+void MapReader::enterObject(const ExportEntry &object)
+{
+    PackageStream &in = *m_stream;
+    in.enter(object.offset, qint64(object.offset) + object.size());
+    if (object.stateFrame()) {
+        const qint32 node = in.compactIndex();
+        in.compactIndex(); // the state's node
+        in.u64();          // the probe mask
+        in.u32();          // the latent action
+        if (node != 0)
+            in.compactIndex(); // the offset within the node's code
+    }
+}
+
+// Calls handle(tag, name) for each property up to "None"; the handler reads as much of the
+// value as it wants, and the rest is skipped. The list ends, at the latest, at the object's
+// end: every tag takes at least two bytes.
+template <typename Handle>
+void MapReader::readProperties(Handle handle)
+{
+    PackageStream &in = *m_stream;
+    for (;;) {
+        const qint32 name = in.compactIndex();
+        const Known kind = knownName(name);
+        if (kind == Known::None)
+            return;
+        const PropertyTag tag = readTagAfterName(in, name);
+        const qint64 valueEnd = in.position() + (tag.type == PropertyType::Bool ? 0 : tag.size);
+        if (tag.arrayIndex == 0)
+            handle(tag, kind);
+        in.skip(valueEnd - in.position());
+    }
+}
+
+bool isText(const PropertyTag &tag)
+{
+    return tag.type == PropertyType::String || tag.type == PropertyType::FixedString;
+}
+
+qint32 MapReader::readLevel(const ExportEntry &level, MapInfo &info)
+{
+    enterObject(level);
+    qint32 screenshot = 0;
+    readProperties([&](const PropertyTag &tag, Known kind) {
+        QString *text = nullptr;
+        switch (kind) {
+        case Known::Title: text = &info.title; break;
+        case Known::Author: text = &info.author; break;
+        case Known::IdealPlayerCount: text = &info.idealPlayerCount; break;
+        case Known::LevelEnterText: text = &info.enterText; break;
+        case Known::Screenshot:
+            if (tag.type == PropertyType::Object)
+                screenshot = m_stream->compactIndex();
+            return;
+        default:
+            return;
+        }
+        if (isText(tag))
+            *text = readStringValue(*m_stream, tag);
+    });
+    return screenshot;
+}
+
+QImage MapReader::readScreenshot(qint32 reference)
+{
+    const ExportEntry *texture = referencedExport(reference, Known::Texture);
+    if (!texture)
+        return {};
+    PackageStream &in = *m_stream;
+    enterObject(*texture);
+    const qint64 objectEnd = qint64(texture->offset) + texture->size();
+    int format = int(TextureFormat::P8); // stored only when it differs
+    qint32 palette = 0;
+    readProperties([&](const PropertyTag &tag, Known kind) {
+        if (kind == Known::Format && tag.type == PropertyType::Byte && tag.size == 1)
+            format = in.u8();
+        else if (kind == Known::Palette && tag.type == PropertyType::Object)
+            palette = in.compactIndex();
+    });
+    if (in.compactIndex() <= 0) // no pictures
+        return {};
+    if (in.version() > 61)
+        in.i32(); // where the picture's bytes end
+    const qint32 stored = in.compactIndex();
+    const qint64 pixelsAt = in.position();
+    in.skip(stored);
+    in.enter(in.position(), std::min(in.position() + 10, objectEnd));
+    const qint32 width = in.i32();
+    const qint32 height = in.i32();
+    if (width <= 0 || height <= 0 || width > largestPicture || height > largestPicture)
+        return {};
+    const qint64 needed = pictureBytes(format, width, height);
+    if (needed < 0 || needed > stored)
+        return {};
+    const QList<QRgb> colours = format == int(TextureFormat::P8) ? readPalette(palette) : QList<QRgb>();
+    if (format == int(TextureFormat::P8) && colours.isEmpty())
+        return {};
+    QByteArray pixels(needed, Qt::Uninitialized);
+    in.enter(pixelsAt, pixelsAt + needed);
+    in.bytes(pixels.data(), needed);
+    return decodePicture(format, width, height, pixels, colours);
+}
+
+QList<QRgb> MapReader::readPalette(qint32 reference)
+{
+    const ExportEntry *palette = referencedExport(reference, Known::Palette);
+    if (!palette)
+        return {};
+    PackageStream &in = *m_stream;
+    enterObject(*palette);
+    readProperties([](const PropertyTag &, Known) {});
+    const qint32 count = in.compactIndex();
+    if (count <= 0 || count > 256)
+        return {};
+    QList<QRgb> colours;
+    colours.reserve(count);
+    for (qint32 i = 0; i < count; ++i) {
+        char rgba[4];
+        in.bytes(rgba, 4);
+        colours.append(qRgb(quint8(rgba[0]), quint8(rgba[1]), quint8(rgba[2])));
+    }
+    return colours;
+}
+
+} // namespace
+
+MapInfo readMapInfo(ByteSource &source)
+{
+    return MapReader(source).read();
+}
+
+MapInfo readMapInfoFile(const QByteArray &hostPath)
+{
+    FileBytes file(hostPath);
+    if (file.openError() != 0)
+        return notReadable(QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(file.openError())));
+    return readMapInfo(file);
+}

@@ -1,0 +1,240 @@
+#include "platform/mapinfo/packagestream.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace {
+
+// A table of a dozen kilobytes takes one read; an object's own range caps each read.
+constexpr qint64 windowSize = 16 * 1024;
+
+// Windows-1252's characters at 0x80-0x9F; the five bytes it leaves undefined stay C1 controls
+// and are dropped with the other control characters.
+constexpr char16_t windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+void appendShown(QString &text, char16_t c)
+{
+    if (!isControl(c))
+        text.append(QChar(c));
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto c = quint8(byte);
+        appendShown(text, c >= 0x80 && c < 0xA0 ? windows1252High[c - 0x80] : char16_t(c));
+    }
+    return text;
+}
+
+// UTF-16 code units, little-endian, up to the first NUL; an unpaired surrogate becomes the
+// replacement character.
+QString fromUtf16(const QByteArray &bytes)
+{
+    QString units;
+    units.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = char16_t(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8);
+        if (unit == 0)
+            break;
+        units.append(QChar(unit));
+    }
+    QString text;
+    text.reserve(units.size());
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QChar c = units[i];
+        if (c.isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate()) {
+            text.append(c).append(units[++i]);
+        } else if (c.isSurrogate()) {
+            text.append(QChar::ReplacementCharacter);
+        } else {
+            appendShown(text, c.unicode());
+        }
+    }
+    return text;
+}
+
+QByteArray upToNul(QByteArray bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return bytes;
+}
+
+QByteArray readBytes(PackageStream &stream, qint64 count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    stream.bytes(bytes.data(), count);
+    return bytes;
+}
+
+qint64 valueSize(PackageStream &stream, int code)
+{
+    static constexpr qint64 fixed[] = {1, 2, 4, 12, 16};
+    switch (code) {
+    case 5:
+        return stream.u8();
+    case 6:
+        return stream.u16();
+    case 7: {
+        const qint32 size = stream.i32();
+        if (size < 0)
+            throw MalformedPackage{"a property has a negative size"};
+        return size;
+    }
+    default:
+        return fixed[code];
+    }
+}
+
+qint32 arrayIndex(PackageStream &stream)
+{
+    const quint8 first = stream.u8();
+    if ((first & 0x80) == 0)
+        return first;
+    if ((first & 0xC0) == 0x80)
+        return (qint32(first & 0x7F) << 8) | stream.u8();
+    qint32 index = first & 0x3F;
+    for (int i = 0; i < 3; ++i)
+        index = (index << 8) | stream.u8();
+    return index;
+}
+
+} // namespace
+
+PackageStream::PackageStream(ByteSource &source, int version)
+    : m_source(source)
+    , m_version(version)
+    , m_fileSize(source.size())
+{
+}
+
+void PackageStream::enter(qint64 begin, qint64 end)
+{
+    if (begin < 0 || end < begin || end > m_fileSize)
+        throw MalformedPackage{"a table or object lies outside the file"};
+    m_position = begin;
+    m_end = end;
+}
+
+void PackageStream::fill(qint64 count)
+{
+    const qint64 length = std::max(count, std::min(windowSize, m_end - m_position));
+    if (qint64(m_window.size()) < length)
+        m_window.resize(size_t(length));
+    if (!m_source.read(m_position, m_window.data(), length))
+        throw MalformedPackage{"the file could not be read to its end"};
+    m_windowStart = m_position;
+    m_windowSize = length;
+}
+
+qint32 PackageStream::compactIndex()
+{
+    const quint8 first = u8();
+    quint64 magnitude = first & 0x3F;
+    bool more = first & 0x40;
+    for (int shift = 6; more; shift += 7) {
+        const quint8 next = u8();
+        if (shift == 27) { // the fifth byte gives the rest
+            magnitude |= quint64(next) << shift;
+            break;
+        }
+        magnitude |= quint64(next & 0x7F) << shift;
+        more = next & 0x80;
+    }
+    if (magnitude > 0x7FFFFFFF)
+        throw MalformedPackage{"a compact index is beyond 32 bits"};
+    return (first & 0x80) ? -qint32(magnitude) : qint32(magnitude);
+}
+
+void PackageStream::skip(qint64 count)
+{
+    if (count < 0 || count > remaining())
+        throw MalformedPackage{"a value runs past the end of its range"};
+    m_position += count;
+}
+
+void PackageStream::bytes(char *out, qint64 count)
+{
+    if (count < 0 || count > remaining())
+        throw MalformedPackage{"a value runs past the end of its range"};
+    if (count <= windowSize) {
+        std::memcpy(out, take(count), size_t(count));
+        return;
+    }
+    // What the window already holds is copied; the rest is read once, straight into place.
+    qint64 copied = 0;
+    if (m_position >= m_windowStart && m_position < m_windowStart + m_windowSize) {
+        copied = std::min(count, m_windowStart + m_windowSize - m_position);
+        std::memcpy(out, m_window.data() + (m_position - m_windowStart), size_t(copied));
+    }
+    if (copied < count && !m_source.read(m_position + copied, out + copied, count - copied))
+        throw MalformedPackage{"the file could not be read to its end"};
+    m_position += count;
+}
+
+PropertyTag readTagAfterName(PackageStream &stream, qint32 name)
+{
+    PropertyTag tag;
+    tag.name = name;
+    const quint8 info = stream.u8();
+    const int type = info & 0x0F;
+    if (type == 0)
+        throw MalformedPackage{"a property has no type"};
+    tag.type = PropertyType(type);
+    const bool arrayFlag = info & 0x80;
+    if (tag.type == PropertyType::Struct)
+        tag.structName = stream.compactIndex();
+    tag.size = valueSize(stream, (info >> 4) & 0x07);
+    if (tag.type == PropertyType::Bool)
+        tag.boolValue = arrayFlag;
+    else if (arrayFlag)
+        tag.arrayIndex = arrayIndex(stream);
+    if (tag.type != PropertyType::Bool && tag.size > stream.remaining())
+        throw MalformedPackage{"a property runs past the end of its object"};
+    return tag;
+}
+
+void readNameEntry(PackageStream &stream, QByteArray &name)
+{
+    name.clear();
+    if (stream.version() < 64) {
+        for (char c = char(stream.u8()); c != '\0'; c = char(stream.u8()))
+            name.append(c);
+    } else {
+        const qint32 length = stream.compactIndex();
+        if (length < 0)
+            throw MalformedPackage{"a name has a negative length"};
+        name.resize(length);
+        stream.bytes(name.data(), length);
+        if (name.endsWith('\0'))
+            name.chop(1);
+    }
+    stream.skip(4); // the name's flags
+}
+
+QString readStringValue(PackageStream &stream, const PropertyTag &tag)
+{
+    if (tag.type != PropertyType::String || stream.version() < 64)
+        return fromWindows1252(upToNul(readBytes(stream, tag.size)));
+    const qint64 valueEnd = stream.position() + tag.size;
+    const qint32 count = stream.compactIndex();
+    const qint64 bytes = count < 0 ? -qint64(count) * 2 : count;
+    if (stream.position() + bytes > valueEnd)
+        throw MalformedPackage{"a string runs past its property"};
+    const QByteArray raw = readBytes(stream, bytes);
+    stream.skip(valueEnd - stream.position());
+    return count < 0 ? fromUtf16(raw) : fromWindows1252(upToNul(raw));
+}
