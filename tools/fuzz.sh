@@ -12,7 +12,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DTARNWICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-targets=(wildcard path hostnames keyvalues)
+targets=(wildcard path hostnames keyvalues mapinfo)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 for target in "${targets[@]}"; do
@@ -20,7 +20,8 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "fuzz: $target for ${seconds}s"
     status=0
-    (cd "$build" && "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 \
+    # A map may allocate no more than a few times its size, whatever it holds.
+    (cd "$build" && "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -malloc_limit_mb=64 \
         -print_final_stats=1 "$corpus" >"$build/fuzz-$target.log" 2>&1) || status=$?
     grep -E '^(Done|==|SUMMARY|artifact_prefix|Test unit written)' "$build/fuzz-$target.log" || true
     if [ "$status" -ne 0 ]; then

@@ -1,0 +1,58 @@
+#include "packagewriter.h"
+#include "platform/mapinfo/bytesource.h"
+#include "platform/mapinfo/mapinfo.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A small whole map: a level with its texts and an 8x8 P8 screenshot with its palette.
+QByteArray wholeMap()
+{
+    PackageWriter package(69);
+    const qint32 levelInfo = package.importClass("LevelInfo");
+    const qint32 texture = package.importClass("Texture");
+    const qint32 palette = package.addExport(package.importClass("Palette"), "Palette0", [&](qint64) -> QByteArray {
+        return PropertyWriter(package).end() + PackageBytes::compactIndex(256) + QByteArray(1024, '\x40');
+    });
+    const qint32 shot = package.addExport(texture, "Shot", [&](qint64 offset) -> QByteArray {
+        const QByteArray head = PropertyWriter(package).object("Palette", palette).intValue("USize", 8).end()
+            + PackageBytes::compactIndex(1);
+        return head + PackageBytes::i32(qint32(offset + head.size() + 4 + 2 + 64)) + PackageBytes::compactIndex(64)
+            + QByteArray(64, '\x07') + PackageBytes::i32(8) + PackageBytes::i32(8) + PackageBytes::u8(3) + PackageBytes::u8(3);
+    });
+    package.addExport(levelInfo, "LevelInfo0", [&](qint64) -> QByteArray {
+        return PropertyWriter(package).string("Title", "Fuzz").string("Author", "Me").object("Screenshot", shot).end();
+    }, 0x02000000);
+    return package.build();
+}
+
+void check(const QByteArray &bytes)
+{
+    MemoryBytes source(bytes);
+    const MapInfo info = readMapInfo(source);
+    if (!info.readable && info.whyNot.isEmpty())
+        std::abort();
+    if (!info.screenshot.isNull() && (info.screenshot.width() > 1024 || info.screenshot.height() > 1024))
+        std::abort();
+    if (info.title.size() > bytes.size() || info.author.size() > bytes.size())
+        std::abort();
+}
+
+} // namespace
+
+// Any bytes read as a map, and the same bytes as changes to a whole small map (three bytes a
+// change: where, as two bytes, and the new byte), so that the fuzzer reaches the level and
+// its picture and not only the header's checks.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QByteArray whole = wholeMap();
+    check(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    QByteArray changed = whole;
+    for (size_t i = 0; i + 2 < size; i += 3)
+        changed[(data[i] | data[i + 1] << 8) % whole.size()] = char(data[i + 2]);
+    if (size % 3 == 1) // a leftover byte cuts the map short
+        changed.truncate(data[size - 1] * whole.size() / 256);
+    check(changed);
+    return 0;
+}
