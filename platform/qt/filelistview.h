@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/mapinfo/mapinfostore.h"
 #include "platform/views.h"
 
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <QTimer>
 
 class FileSystem;
-class QStringListModel;
+class MapListModel;
+class MapTip;
 
 // The file view: the files of one folder whose names match a pattern, sorted ignoring case.
+// Resting the pointer on a map, or moving to it with the keyboard, shows what the map file
+// tells of itself; the maps in sight are read ahead on helper threads.
 class FileListView : public QListView, public FileView
 {
     Q_OBJECT
 public:
     FileListView(FileSystem &fileSystem, QWidget *parent = nullptr);
+    ~FileListView() override;
 
     void setPath(const QString &path) override;
     QString path() const override { return m_path; }
@@ -21,14 +28,37 @@ public:
     int count() const override;
     QString selectedName() const override;
 
+    MapInfoStore &mapInfo() { return m_mapInfo; }
+    // The tip shown for a map, when one is.
+    const MapTip *shownTip() const;
+
 signals:
     void fileDoubleClicked();
 
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refill();
+    QByteArray hostFolder() const;
+    void showTip(const QModelIndex &index, const QPoint &globalPos);
+    void hideTip();
+    void mapRead(const QByteArray &hostPath);
+    void readMapsInSight();
 
     FileSystem &m_fileSystem;
-    QStringListModel *m_model;
+    MapInfoStore m_mapInfo;
+    MapListModel *m_model;
+    MapTip *m_tip = nullptr; // made at its first showing
+    QPersistentModelIndex m_tipIndex;
+    QTimer m_readSoon;
+    bool m_movingByKey = false;
     QString m_path;
     QString m_pattern = QStringLiteral("*.unr");
 };

@@ -1,0 +1,125 @@
+#include "platform/qt/maptip.h"
+
+#include "platform/mapinfo/mapinfo.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QToolTip>
+
+namespace {
+
+QLabel *textLine(QWidget *parent, QBoxLayout *layout, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1StringView(objectName));
+    label->setTextFormat(Qt::PlainText); // a map's texts are its author's: markup shows as written
+    label->setForegroundRole(QPalette::ToolTipText);
+    layout->addWidget(label);
+    return label;
+}
+
+void showLine(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+} // namespace
+
+MapTip::MapTip(QWidget *parent)
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("mapTip"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setPalette(QToolTip::palette());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setFont(QToolTip::font());
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 6, 8, 6);
+    row->setSpacing(8);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("mapTipPicture"));
+    m_picture->setFixedSize(pictureSide, pictureSide);
+    m_picture->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_picture, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    row->addLayout(lines);
+    m_title = textLine(this, lines, "mapTipTitle");
+    QFont bold = font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_author = textLine(this, lines, "mapTipAuthor");
+    m_players = textLine(this, lines, "mapTipPlayers");
+    m_enterText = textLine(this, lines, "mapTipEnterText");
+    m_enterText->setWordWrap(true);
+    m_enterText->setMaximumWidth(240);
+    m_noInformation = textLine(this, lines, "mapTipNoInformation");
+    lines->addStretch();
+}
+
+void MapTip::showFor(const QString &fileName, const std::optional<MapInfo> &info, const QPoint &globalPos)
+{
+    fill(fileName, info);
+    placeNear(globalPos);
+    show();
+}
+
+void MapTip::refresh(const QString &fileName, const std::optional<MapInfo> &info)
+{
+    const QPoint topLeft = pos();
+    fill(fileName, info);
+    move(topLeft);
+}
+
+void MapTip::fill(const QString &fileName, const std::optional<MapInfo> &info)
+{
+    const bool told = info && info->readable;
+    const QString title = told ? info->title : QString();
+    showLine(m_title, title.isEmpty() ? fileName : title);
+    showLine(m_author, told && !info->author.isEmpty() ? QStringLiteral("by ") + info->author : QString());
+    showLine(m_players, told && !info->idealPlayerCount.isEmpty() ? QStringLiteral("Players: ") + info->idealPlayerCount
+                                                                  : QString());
+    showLine(m_enterText, told ? info->enterText : QString());
+    showLine(m_noInformation, info && !told ? QStringLiteral("No map information") : QString());
+    setPicture(told ? info->screenshot : QImage());
+    adjustSize();
+}
+
+// The picture fills the square at the screen's density: a 256-pixel screenshot is drawn
+// pixel for pixel on a screen of twice the density.
+void MapTip::setPicture(const QImage &screenshot)
+{
+    m_picture->setVisible(!screenshot.isNull());
+    if (screenshot.isNull()) {
+        m_picture->clear();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const int side = qRound(pictureSide * ratio);
+    QImage shown = screenshot.size() == QSize(side, side)
+        ? screenshot
+        : screenshot.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture = QPixmap::fromImage(shown);
+    picture.setDevicePixelRatio(ratio);
+    m_picture->setPixmap(picture);
+}
+
+// Below and right of the pointer, as tool tips stand, kept on its screen.
+void MapTip::placeNear(const QPoint &globalPos)
+{
+    QPoint at = globalPos + QPoint(2, 16);
+    if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
+        const QRect room = screen->availableGeometry();
+        if (at.x() + width() > room.right())
+            at.setX(std::max(room.left(), room.right() - width()));
+        if (at.y() + height() > room.bottom())
+            at.setY(std::max(room.top(), globalPos.y() - height() - 4));
+    }
+    move(at);
+}
