@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "platform/drivetable.h"
 #include "platform/installations.h"
 #include "platform/qt/qtplatform.h"
@@ -5,7 +6,6 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -45,23 +45,12 @@ public:
     }
 };
 
-// "tarnwick --installations" lists the game folders it finds, one a line, and ends: the run
-// command asks it whether to fall back on the sample installation.
-bool listInstallations(int argc, char *argv[])
-{
-    if (argc != 2 || std::strcmp(argv[1], "--installations") != 0)
-        return false;
-    for (const Installation &game : InstallationFinder(QProcessEnvironment::systemEnvironment()).find())
-        std::printf("%s\n", game.gameFolder.toLocal8Bit().constData());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (listInstallations(argc, argv))
-        return 0;
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     if (!hasDisplay()) {
         std::fputs("tarnwick needs a graphical display, and none is set (DISPLAY is empty).\n"
                    "Start it from a desktop session, or under a virtual display: xvfb-run -a tarnwick\n",

@@ -1,0 +1,79 @@
+"""What a map file tells of itself, seen by a user: resting the pointer on a map shows its
+title and author, a screen reader hears them with the row, and --map-info prints them."""
+import gzip
+import os
+import subprocess
+import unittest
+
+from tarnwick_e2e import TarnwickTest, sample_prefix, wait_for, xdotool
+
+REAL_MAP = os.path.join(os.path.dirname(__file__), "..", "data", "maps", "SCR-CityStreet.unr.gz")
+AUTHOR = 'Kenneth "Shrimp" Watson'
+
+
+def real_map(title=b"City Street"):
+    """The real map, its title changed in place to another of the same length."""
+    data = gzip.open(REAL_MAP).read()
+    return data.replace(b"\x0cCity Street\x00", b"\x0c" + title + b"\x00")
+
+
+class MapInfoTest(TarnwickTest):
+    def start_on_maps(self):
+        prefix = sample_prefix(os.path.join(self.folder, "prefix"))
+        maps = os.path.join(prefix, "drive_c", "Unreal", "Maps")
+        with open(os.path.join(maps, "AA-CityStreet.unr"), "wb") as out:
+            out.write(real_map())
+        with open(os.path.join(maps, "AB-Markup.unr"), "wb") as out:
+            out.write(real_map(b"<i>Ci</i>ty"))
+        app = self.start(prefix)
+        app.window_id()
+        return app
+
+    def rest_on(self, app, name):
+        item = app.find("list item", name)
+        extents = item.get_extents(0)  # screen coordinates
+        xdotool("mousemove", extents.x + extents.width // 2, extents.y + extents.height // 2)
+        return item
+
+    def test_resting_on_a_map_shows_its_title_and_author(self):
+        app = self.start_on_maps()
+        self.rest_on(app, "AA-CityStreet.unr")
+        app.find("label", "City Street", showing_only=True)
+        app.find("label", "by " + AUTHOR, showing_only=True)
+        # Moving to a map whose file tells nothing shows its name and says so.
+        self.rest_on(app, "Briarkeep.unr")
+        app.find("label", "No map information", showing_only=True)
+        wait_for(lambda: not app.find_all("label", "City Street", showing_only=True), what="the first tip to go")
+
+    def test_markup_in_a_title_shows_as_written(self):
+        app = self.start_on_maps()
+        self.rest_on(app, "AB-Markup.unr")
+        app.find("label", "<i>Ci</i>ty", showing_only=True)
+
+    def test_a_screen_reader_hears_title_and_author_with_the_row(self):
+        app = self.start_on_maps()
+        item = app.find("list item", "AA-CityStreet.unr")
+        wait_for(lambda: item.get_description() == "City Street, by " + AUTHOR, what="the row's description")
+
+    def test_map_info_prints_the_fields_without_a_display(self):
+        path = os.path.join(self.folder, "SCR-CityStreet.unr")
+        with open(path, "wb") as out:
+            out.write(real_map())
+        environment = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = subprocess.run([os.environ["TARNWICK"], "--map-info", path], env=environment, capture_output=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.decode(), f"{path}\tCity Street\t{AUTHOR}\t\n")
+
+        broken = os.path.join(self.folder, "Broken.unr")
+        with open(broken, "w") as out:
+            out.write("not a map")
+        done = subprocess.run([os.environ["TARNWICK"], "--map-info", broken, path], env=environment,
+                              capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout.decode().splitlines(), [f"{broken}\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t"])
+        self.assertIn("not a map we can read", done.stderr.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()
