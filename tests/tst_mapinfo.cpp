@@ -234,13 +234,13 @@ void TestMapInfo::nameEntries()
     QFETCH(QByteArray, name);
     QFETCH(int, length);
     QCOMPARE(nameEntry(version, name), bytes); // the writer agrees with the hand-made bytes
-    MemoryBytes source(bytes + "next");
-    PackageStream stream(source, version);
-    stream.enter(0, source.size());
-    QByteArray read;
-    readNameEntry(stream, read);
-    QCOMPARE(read, name);
-    QCOMPARE(stream.position(), length);
+    const QByteArray table = bytes + "next";
+    ByteCursor cursor(table.constData(), table.constData() + table.size(), version);
+    QCOMPARE(readNameEntry(cursor).toByteArray(), name);
+    QCOMPARE(cursor.remaining(), 4);
+    QCOMPARE(bytes.size(), length);
+    ByteCursor cut(bytes.constData(), bytes.constData() + bytes.size() - 1, version);
+    QVERIFY_THROWS_EXCEPTION(MalformedPackage, readNameEntry(cut));
 }
 
 // The values come from readers other than ours.

@@ -32,6 +32,7 @@ FileBytes::FileBytes(const QByteArray &hostPath)
         return;
     }
     m_size = status.st_size;
+    m_ranges.reserve(16); // a map takes about ten
 }
 
 FileBytes::~FileBytes()

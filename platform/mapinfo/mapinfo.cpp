@@ -5,8 +5,10 @@
 #include "platform/mapinfo/screenshot.h"
 
 #include <QByteArrayView>
+#include <QtEndian>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -49,14 +51,33 @@ constexpr KnownName knownNames[] = {
     {"Format", Known::Format},
 };
 
+// A name's bucket among 64, by its length and its first and last letters ignoring case (the
+// case bit set on any byte: only letters need to agree).
+constexpr int bucketOf(QByteArrayView name)
+{
+    return int((name.size() + (quint8(name.front()) | 0x20) * 2 + (quint8(name.back()) | 0x20)) & 63);
+}
+
+// Each known name in a bucket of its own, so that telling a name costs one comparison at most.
+constexpr std::array<const KnownName *, 64> knownBuckets = [] {
+    std::array<const KnownName *, 64> buckets{};
+    for (const KnownName &known : knownNames) {
+        if (buckets[size_t(bucketOf(known.text))])
+            throw "two known names share a bucket";
+        buckets[size_t(bucketOf(known.text))] = &known;
+    }
+    return buckets;
+}();
+
 // Names compare ignoring ASCII case, as the engine compares them.
 Known classify(QByteArrayView name)
 {
-    for (const KnownName &known : knownNames) {
-        if (known.text.size() == name.size() && qstrnicmp(known.text.data(), name.data(), size_t(name.size())) == 0)
-            return known.kind;
-    }
-    return Known::Other;
+    if (name.isEmpty())
+        return Known::Other;
+    const KnownName *known = knownBuckets[size_t(bucketOf(name))];
+    return known && known->text.size() == name.size() && qstrnicmp(known->text.data(), name.data(), size_t(name.size())) == 0
+        ? known->kind
+        : Known::Other;
 }
 
 struct Table
@@ -89,8 +110,8 @@ private:
     void readExports();
     void readNames();
     void readImports();
-    Table checkedTable(PackageStream &header, qint64 smallestEntry) const;
-    qint64 nameTableEnd() const;
+    Table checkedTable(qint32 count, qint32 offset, qint64 smallestEntry) const;
+    qint64 tableEnd(const Table &table, qint64 longestEntry) const;
     Known knownName(qint32 index) const;
     const ExportEntry *exportOfClass(Known className) const;
     const ExportEntry *referencedExport(qint32 reference, Known className) const;
@@ -107,6 +128,7 @@ private:
     std::vector<Known> m_nameKinds;
     std::array<qint32, size_t(Known::Count)> m_classImports{}; // an import's reference, or 0
     std::vector<ExportEntry> m_exportEntries;
+    qint64 m_firstObjectAfterNames = std::numeric_limits<qint64>::max();
 };
 
 MapInfo notReadable(const QString &why)
@@ -148,85 +170,78 @@ MapInfo MapReader::read()
 
 void MapReader::readHeader()
 {
-    PackageStream header(m_source, 0);
-    header.enter(0, std::min(headerSize, m_source.size()));
-    if (header.u32() != packageSignature)
+    char header[headerSize];
+    if (m_source.size() < headerSize || !m_source.read(0, header, headerSize))
+        throw MalformedPackage{"too short for a package"};
+    const auto field = [&](int offset) { return qFromLittleEndian<quint32>(header + offset); };
+    const int version = qFromLittleEndian<quint16>(header + 4);
+    // The licensee (bytes 6 and 7) may be any; the package's flags (8 to 11) say nothing here.
+    if (field(0) != packageSignature || version < 60 || version > 69)
         return;
-    const int version = header.u16();
-    header.u16(); // the licensee: any
-    header.u32(); // the package's flags
-    if (version < 60 || version > 69)
-        return;
-    m_names = checkedTable(header, 5);    // an empty name and its flags
-    m_exports = checkedTable(header, 12); // six fields of at least a byte, two of four
-    m_imports = checkedTable(header, 7);
+    m_names = checkedTable(qint32(field(12)), qint32(field(16)), 5);    // an empty name and its flags
+    m_exports = checkedTable(qint32(field(20)), qint32(field(24)), 12); // six fields: four of a byte, two of four
+    m_imports = checkedTable(qint32(field(28)), qint32(field(32)), 7);
     m_stream.emplace(m_source, version);
 }
 
-Table MapReader::checkedTable(PackageStream &header, qint64 smallestEntry) const
+Table MapReader::checkedTable(qint32 count, qint32 offset, qint64 smallestEntry) const
 {
-    const Table table{header.i32(), header.i32()};
-    if (table.count < 0 || table.offset < headerSize || table.offset > m_source.size()
-        || table.count > std::min(largestTable, (m_source.size() - table.offset) / smallestEntry))
+    if (count < 0 || offset < headerSize || offset > m_source.size()
+        || count > std::min(largestTable, (m_source.size() - offset) / smallestEntry))
         throw MalformedPackage{"a table does not fit the file"};
-    return table;
+    return {count, offset};
+}
+
+// A table ends where the next table begins, or where its entries, each as long as it can be,
+// would end: reading it reads little past it.
+qint64 MapReader::tableEnd(const Table &table, qint64 longestEntry) const
+{
+    qint64 end = std::min(m_stream->fileSize(), table.offset + qint64(table.count) * longestEntry);
+    for (const Table &other : {m_names, m_exports, m_imports}) {
+        if (other.offset > table.offset && other.offset < end)
+            end = other.offset;
+    }
+    return end;
 }
 
 void MapReader::readExports()
 {
-    PackageStream &in = *m_stream;
-    in.enter(m_exports.offset, in.fileSize());
+    // Two compact indices and two four-byte fields, then up to three more compact indices.
+    ByteCursor in = m_stream->table(m_exports.offset, tableEnd(m_exports, 5 + 5 + 4 + 5 + 4 + 5 + 5));
     m_exportEntries.reserve(size_t(m_exports.count));
     for (qint32 i = 0; i < m_exports.count; ++i) {
         const qint32 classRef = in.compactIndex();
-        in.compactIndex(); // super
-        in.i32();          // outer
-        in.compactIndex(); // name
+        in.skipCompactIndex(); // super
+        in.skip(4);            // outer
+        in.skipCompactIndex(); // name
         const quint32 flags = in.u32();
         const qint32 size = in.compactIndex();
         if (size < 0)
             throw MalformedPackage{"an object has a negative size"};
         const qint32 offset = size > 0 ? in.compactIndex() : 0;
+        if (offset > m_names.offset)
+            m_firstObjectAfterNames = std::min<qint64>(m_firstObjectAfterNames, offset);
         m_exportEntries.push_back({classRef, quint32(size) | ((flags & hasStateFrame) ? 0x80000000u : 0u), offset});
     }
 }
 
-// The name table ends where the next table or object begins, so that reading it reads
-// nothing past it.
-qint64 MapReader::nameTableEnd() const
-{
-    qint64 end = m_stream->fileSize();
-    const auto bound = [&](qint64 start) {
-        if (start > m_names.offset && start < end)
-            end = start;
-    };
-    bound(m_exports.offset);
-    bound(m_imports.offset);
-    for (const ExportEntry &entry : m_exportEntries)
-        bound(entry.offset);
-    return end;
-}
-
 void MapReader::readNames()
 {
-    PackageStream &in = *m_stream;
-    in.enter(m_names.offset, nameTableEnd());
-    m_nameKinds.reserve(size_t(m_names.count));
-    QByteArray name;
-    for (qint32 i = 0; i < m_names.count; ++i) {
-        readNameEntry(in, name);
-        m_nameKinds.push_back(classify(name));
-    }
+    // The objects' bytes follow the names.
+    const qint64 end = std::min(tableEnd(m_names, m_stream->fileSize()), m_firstObjectAfterNames);
+    ByteCursor in = m_stream->table(m_names.offset, end);
+    m_nameKinds.resize(size_t(m_names.count));
+    for (Known &kind : m_nameKinds)
+        kind = classify(readNameEntry(in));
 }
 
 void MapReader::readImports()
 {
-    PackageStream &in = *m_stream;
-    in.enter(m_imports.offset, in.fileSize());
+    ByteCursor in = m_stream->table(m_imports.offset, tableEnd(m_imports, 5 + 5 + 4 + 5));
     for (qint32 i = 0; i < m_imports.count; ++i) {
         const Known classPackage = knownName(in.compactIndex());
         const Known className = knownName(in.compactIndex());
-        in.i32(); // outer
+        in.skip(4); // outer
         const Known objectName = knownName(in.compactIndex());
         qint32 &reference = m_classImports[size_t(objectName)];
         if (classPackage == Known::Core && className == Known::Class && reference == 0)
@@ -360,10 +375,8 @@ QImage MapReader::readScreenshot(qint32 reference)
     const QList<QRgb> colours = format == int(TextureFormat::P8) ? readPalette(palette) : QList<QRgb>();
     if (format == int(TextureFormat::P8) && colours.isEmpty())
         return {};
-    QByteArray pixels(needed, Qt::Uninitialized);
     in.enter(pixelsAt, pixelsAt + needed);
-    in.bytes(pixels.data(), needed);
-    return decodePicture(format, width, height, pixels, colours);
+    return decodePicture(format, width, height, [&](char *out, qint64 count) { in.bytes(out, count); }, colours);
 }
 
 QList<QRgb> MapReader::readPalette(qint32 reference)
@@ -377,13 +390,11 @@ QList<QRgb> MapReader::readPalette(qint32 reference)
     const qint32 count = in.compactIndex();
     if (count <= 0 || count > 256)
         return {};
-    QList<QRgb> colours;
-    colours.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        char rgba[4];
-        in.bytes(rgba, 4);
-        colours.append(qRgb(quint8(rgba[0]), quint8(rgba[1]), quint8(rgba[2])));
-    }
+    const auto *rgba = reinterpret_cast<const quint8 *>(in.view(qint64(count) * 4).data());
+    QList<QRgb> colours(256, qRgb(0, 0, 0)); // an index past a short palette shows black
+    QRgb *colour = colours.data();
+    for (qint32 i = 0; i < count; ++i, rgba += 4)
+        colour[i] = qRgb(rgba[0], rgba[1], rgba[2]);
     return colours;
 }
 

@@ -5,8 +5,10 @@
 
 namespace {
 
-// A table of a dozen kilobytes takes one read; an object's own range caps each read.
-constexpr qint64 windowSize = 16 * 1024;
+// An object's properties take one read; its range caps each read. Tables are read whole.
+constexpr qint64 windowSize = 4 * 1024;
+// A screenshot of 256x256 at one byte a pixel, and then some.
+constexpr qint64 keptWindow = 256 * 1024;
 
 // Windows-1252's characters at 0x80-0x9F; the five bytes it leaves undefined stay C1 controls
 // and are dropped with the other control characters.
@@ -114,11 +116,40 @@ qint32 arrayIndex(PackageStream &stream)
 
 } // namespace
 
+void compactIndexTooLarge()
+{
+    throw MalformedPackage{"a compact index is beyond 32 bits"};
+}
+
+// The bytes left, padded; the value must not reach past them.
+qint32 ByteCursor::compactIndexNearTheEnd()
+{
+    if (m_at == m_end)
+        throw MalformedPackage{"a value runs past the end of its table"};
+    quint8 padded[5] = {};
+    std::memcpy(padded, m_at, size_t(m_end - m_at));
+    int used = 0;
+    const qint32 value = decodeCompactIndex(padded, used);
+    take(used);
+    return value;
+}
+
+thread_local PackageStream::Window PackageStream::t_window;
+
 PackageStream::PackageStream(ByteSource &source, int version)
     : m_source(source)
     , m_version(version)
     , m_fileSize(source.size())
 {
+}
+
+PackageStream::~PackageStream()
+{
+    // A large picture's window is not kept.
+    if (t_window.capacity > keptWindow) {
+        t_window.bytes.reset();
+        t_window.capacity = 0;
+    }
 }
 
 void PackageStream::enter(qint64 begin, qint64 end)
@@ -129,34 +160,48 @@ void PackageStream::enter(qint64 begin, qint64 end)
     m_end = end;
 }
 
+void PackageStream::seek(qint64 position)
+{
+    if (position < 0 || position > m_end)
+        throw MalformedPackage{"a position lies outside its range"};
+    m_position = position;
+}
+
 void PackageStream::fill(qint64 count)
 {
     const qint64 length = std::max(count, std::min(windowSize, m_end - m_position));
-    if (qint64(m_window.size()) < length)
-        m_window.resize(size_t(length));
-    if (!m_source.read(m_position, m_window.data(), length))
+    if (t_window.capacity < length) {
+        t_window.bytes.reset(new char[size_t(length)]);
+        t_window.capacity = length;
+    }
+    m_window = t_window.bytes.get();
+    m_windowSize = 0; // should the read fail, nothing of it counts
+    if (!m_source.read(m_position, m_window, length))
         throw MalformedPackage{"the file could not be read to its end"};
     m_windowStart = m_position;
     m_windowSize = length;
 }
 
-qint32 PackageStream::compactIndex()
+// Near the end of a range or of the window: the bytes are taken one by one, each checked.
+qint32 PackageStream::compactIndexSlowly()
 {
-    const quint8 first = u8();
-    quint64 magnitude = first & 0x3F;
-    bool more = first & 0x40;
-    for (int shift = 6; more; shift += 7) {
-        const quint8 next = u8();
-        if (shift == 27) { // the fifth byte gives the rest
-            magnitude |= quint64(next) << shift;
-            break;
-        }
-        magnitude |= quint64(next & 0x7F) << shift;
-        more = next & 0x80;
+    quint8 bytes[5] = {u8()};
+    int count = 1;
+    bool more = bytes[0] & 0x40;
+    while (more && count < 5) {
+        bytes[count] = u8();
+        more = count < 4 && (bytes[count] & 0x80);
+        ++count;
     }
-    if (magnitude > 0x7FFFFFFF)
-        throw MalformedPackage{"a compact index is beyond 32 bits"};
-    return (first & 0x80) ? -qint32(magnitude) : qint32(magnitude);
+    int used = 0;
+    return decodeCompactIndex(bytes, used);
+}
+
+ByteCursor PackageStream::table(qint64 begin, qint64 end)
+{
+    enter(begin, end);
+    const char *bytes = end > begin ? take(end - begin) : nullptr;
+    return ByteCursor(bytes, bytes + (end - begin), m_version);
 }
 
 void PackageStream::skip(qint64 count)
@@ -178,7 +223,7 @@ void PackageStream::bytes(char *out, qint64 count)
     qint64 copied = 0;
     if (m_position >= m_windowStart && m_position < m_windowStart + m_windowSize) {
         copied = std::min(count, m_windowStart + m_windowSize - m_position);
-        std::memcpy(out, m_window.data() + (m_position - m_windowStart), size_t(copied));
+        std::memcpy(out, windowAt(), size_t(copied));
     }
     if (copied < count && !m_source.read(m_position + copied, out + copied, count - copied))
         throw MalformedPackage{"the file could not be read to its end"};
@@ -207,22 +252,25 @@ PropertyTag readTagAfterName(PackageStream &stream, qint32 name)
     return tag;
 }
 
-void readNameEntry(PackageStream &stream, QByteArray &name)
+QByteArrayView readAnyNameEntry(ByteCursor &table)
 {
-    name.clear();
-    if (stream.version() < 64) {
-        for (char c = char(stream.u8()); c != '\0'; c = char(stream.u8()))
-            name.append(c);
+    QByteArrayView name;
+    if (table.version() < 64) {
+        const QByteArrayView rest = table.view(0);
+        const auto *end = static_cast<const char *>(std::memchr(rest.data(), 0, size_t(table.remaining())));
+        if (!end)
+            throw MalformedPackage{"a name has no end"};
+        name = table.view(end - rest.data() + 1).chopped(1);
     } else {
-        const qint32 length = stream.compactIndex();
+        const qint32 length = table.compactIndex();
         if (length < 0)
             throw MalformedPackage{"a name has a negative length"};
-        name.resize(length);
-        stream.bytes(name.data(), length);
+        name = table.view(length);
         if (name.endsWith('\0'))
             name.chop(1);
     }
-    stream.skip(4); // the name's flags
+    table.skip(4); // the name's flags
+    return name;
 }
 
 QString readStringValue(PackageStream &stream, const PropertyTag &tag)

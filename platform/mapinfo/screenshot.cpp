@@ -39,22 +39,28 @@ void decodeDxt1Block(const uchar *block, QImage &image, int left, int top)
     }
 }
 
-QImage decodeP8(int width, int height, const uchar *pixels, const QList<QRgb> &palette)
+QImage readP8(int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette)
 {
     QImage image(width, height, QImage::Format_Indexed8);
-    QList<QRgb> colours = palette;
-    colours.resize(256, qRgb(0, 0, 0)); // an index past a short palette shows black
-    image.setColorTable(colours);
+    image.setColorTable(palette);
+    uchar *rows = image.bits();
+    if (image.bytesPerLine() == width) {
+        readPixels(reinterpret_cast<char *>(rows), qint64(width) * height);
+        return image;
+    }
+    QByteArray pixels(qsizetype(width) * height, Qt::Uninitialized);
+    readPixels(pixels.data(), pixels.size());
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), pixels + qsizetype(y) * width, size_t(width));
+        std::memcpy(rows + qsizetype(y) * image.bytesPerLine(), pixels.constData() + qsizetype(y) * width, size_t(width));
     return image;
 }
 
 QImage decodeRgb8(int width, int height, const uchar *pixels)
 {
     QImage image(width, height, QImage::Format_RGB888);
+    uchar *rows = image.bits();
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), pixels + qsizetype(y) * width * 3, size_t(width) * 3);
+        std::memcpy(rows + qsizetype(y) * image.bytesPerLine(), pixels + qsizetype(y) * width * 3, size_t(width) * 3);
     return image;
 }
 
@@ -98,12 +104,19 @@ qint64 pictureBytes(int format, int width, int height)
     return -1;
 }
 
-QImage decodePicture(int format, int width, int height, const QByteArray &pixels, const QList<QRgb> &palette)
+QImage decodePicture(int format, int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette)
 {
+    if (TextureFormat(format) == TextureFormat::P8)
+        return readP8(width, height, readPixels, palette);
+    const qint64 size = pictureBytes(format, width, height);
+    if (size < 0)
+        return {};
+    QByteArray pixels(size, Qt::Uninitialized);
+    readPixels(pixels.data(), size);
     const auto *bytes = reinterpret_cast<const uchar *>(pixels.constData());
     switch (TextureFormat(format)) {
     case TextureFormat::P8:
-        return decodeP8(width, height, bytes, palette);
+        break;
     case TextureFormat::Rgb8:
         return decodeRgb8(width, height, bytes);
     case TextureFormat::Bgra8:

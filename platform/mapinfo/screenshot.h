@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <functional>
 
 // The screenshot's pixel formats that can be shown, by their number in a texture's Format.
 enum class TextureFormat {
@@ -17,6 +18,10 @@ enum class TextureFormat {
 // cannot be shown.
 qint64 pictureBytes(int format, int width, int height);
 
-// The picture from its pixels, which hold at least pictureBytes() bytes. Screenshots are
-// shown opaque: their alpha means nothing for a picture of the level.
-QImage decodePicture(int format, int width, int height, const QByteArray &pixels, const QList<QRgb> &palette);
+// Gives the picture's bytes, pictureBytes() of them, into the place given.
+using PixelReader = std::function<void(char *out, qint64 count)>;
+
+// The picture from its pixels. P8 rows are read straight into the image when it holds them as
+// they are stored, and index a palette of 256 colours; other formats are decoded. Screenshots are shown opaque: their alpha means
+// nothing for a picture of the level.
+QImage decodePicture(int format, int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette);
