@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes a small Wine-style prefix with a sample game installation: dosdevices/c: leads to a
 # drive holding Unreal/System/Unreal.exe (an empty placeholder) and Unreal/Maps with a dozen
-# generated map files of every game type. Usage: make-sample-prefix.sh FOLDER
+# generated map files of every game type; with "real", also the real map of the tests
+# (SCR-CityStreet, MIT, its licence beside it), whose tip shows its screenshot, title and
+# author. Usage: make-sample-prefix.sh FOLDER [real]
 set -euo pipefail
-prefix="${1:?usage: $0 FOLDER}"
+prefix="${1:?usage: $0 FOLDER [real]}"
 rm -rf "$prefix"
 mkdir -p "$prefix/dosdevices" "$prefix/drive_c/Unreal/System" "$prefix/drive_c/Unreal/Maps"
 ln -s ../drive_c "$prefix/dosdevices/c:"
@@ -19,4 +21,10 @@ for map in "${maps[@]}"; do
     { printf 'TARNWICK-SAMPLE-MAP\n%s\n' "$map"; head -c 512 /dev/zero | tr '\0' '.'; } \
         > "$prefix/drive_c/Unreal/Maps/$map"
 done
+if [ "${2:-}" = real ]; then
+    real="$(cd "$(dirname "$0")/.." && pwd)/tests/data/maps"
+    gzip -dc "$real/SCR-CityStreet.unr.gz" > "$prefix/drive_c/Unreal/Maps/SCR-CityStreet.unr"
+    cp "$real/LICENSE-SCR-CityStreet" "$prefix/drive_c/Unreal/Maps/"
+    maps+=(SCR-CityStreet.unr)
+fi
 echo "sample installation in $prefix: ${#maps[@]} maps in C:\\Unreal\\Maps"

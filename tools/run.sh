@@ -18,7 +18,7 @@ prefix="${WINEPREFIX:-$HOME/.wine}"
 if ! ls "$prefix"/dosdevices/c:/[Uu][Nn][Rr][Ee][Aa][Ll]/[Ss][Yy][Ss][Tt][Ee][Mm]/[Uu][Nn][Rr][Ee][Aa][Ll].[Ee][Xx][Ee] >/dev/null 2>&1 \
     && [ -z "$("$build/app/tarnwick" --installations)" ]; then
     sample="$build/sample-prefix"
-    bash "$root/tools/make-sample-prefix.sh" "$sample" >/dev/null
+    bash "$root/tools/make-sample-prefix.sh" "$sample" real >/dev/null
     echo "No Unreal installation found (in $prefix, nor Lutris, Bottles, Heroic, Steam or a native build): starting on the sample installation in $sample."
     export WINEPREFIX="$sample"
 fi

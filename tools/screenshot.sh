@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the real window on the sample installation, on a private virtual
 # desktop, into docs/screenshot.png (or the file given), at the screen scale given (1 by
-# default; 2 for a screen of twice the density). Needs the test packages
+# default; 2 for a screen of twice the density). With "tip", the sample holds a real map too
+# and the shot shows its tip, reached with the keyboard. Needs the test packages
 # (bash tools/install-deps.sh test) and a build (bash tools/build.sh).
-# Usage: screenshot.sh [OUT] [SCALE]
+# Usage: screenshot.sh [OUT] [SCALE] [tip]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/docs/screenshot.png}"
 scale="${2:-1}"
+tip="${3:-}"
 mkdir -p "$(dirname "$out")"
-bash "$root/tools/make-sample-prefix.sh" "$root/build/sample-prefix" >/dev/null
+bash "$root/tools/make-sample-prefix.sh" "$root/build/sample-prefix" ${tip:+real} >/dev/null
 
-OUT="$out" SCALE="$scale" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-prefix" \
+TIP="$tip" OUT="$out" SCALE="$scale" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-prefix" \
     "$root/tests/e2e/desktop.sh" bash -c '
     # A calm desk behind the window, so its outline shows.
     convert -size 1024x768 gradient:"#4a5560"-"#2a3038" "$XDG_RUNTIME_DIR/desk.png"
@@ -26,6 +28,18 @@ OUT="$out" SCALE="$scale" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$id")"
     margin=$((20 * SCALE))
-    import -window root -crop "$((WIDTH + 2 * margin))x$((HEIGHT + 2 * margin))+$((X - margin))+$((Y - margin))" +repage "$OUT"
+    right=0
+    bottom=0
+    if [ -n "$TIP" ]; then
+        # The map list lies 152 by 216 pixels into the window: a click in it, then End, which
+        # moves to the real map, the last in the list, and shows its tip.
+        xdotool mousemove "$((X + (152 + 20) * SCALE))" "$((Y + (216 + 6) * SCALE))" click 1
+        sleep 0.3
+        xdotool key End
+        sleep 1.5
+        right=$((150 * SCALE))
+        bottom=$((90 * SCALE))
+    fi
+    import -window root -crop "$((WIDTH + 2 * margin + right))x$((HEIGHT + 2 * margin + bottom))+$((X - margin))+$((Y - margin))" +repage "$OUT"
     kill "$app"'
 echo "screenshot: $out"
