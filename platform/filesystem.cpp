@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
 #include <time.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +66,7 @@ bool isFolderAt(const QByteArray &path)
 // An open folder, closed when the handle goes.
 using FolderHandle = std::unique_ptr<DIR, int (*)(DIR *)>;
 
-// A file descriptor closed when the handle goes; -1 holds nothing.
+// A file descriptor closed when the handle goes, unless it was handed over; -1 holds nothing.
 class FileHandle
 {
 public:
@@ -77,9 +79,22 @@ public:
     FileHandle(const FileHandle &) = delete;
     FileHandle &operator=(const FileHandle &) = delete;
 
+    int release() { return std::exchange(m_fd, -1); }
+
 private:
     int m_fd;
 };
+
+// Descriptors a walk may keep open: a share of the process's limit, so that the window and
+// the program's other files always have room, and never more than any Windows path needs.
+size_t keptFolderLimit()
+{
+    constexpr rlim_t mostNeeded = 128;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return mostNeeded;
+    return size_t(std::min(mostNeeded, limit.rlim_cur / 8));
+}
 
 [[noreturn]] void cannotRead(const QString &what, int error)
 {
@@ -288,8 +303,10 @@ bool FileSystem::cacheIsCurrent()
 // walk lasts until the outermost ends.
 void FileSystem::walkBegins()
 {
-    if (m_walks++ == 0)
+    if (m_walks++ == 0) {
         m_walk = {};
+        m_keptLimit = keptFolderLimit();
+    }
 }
 
 void FileSystem::walkEnds()
@@ -386,7 +403,7 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     const auto began = std::chrono::steady_clock::now();
     QByteArray opened;
     int fd;
-    if (m_kept.empty()) {
+    if (m_kept.empty() || m_keptLimit == 0) {
         opened = directHostPath(folder);
         fd = openFolderAt(AT_FDCWD, opened.constData());
     } else {
@@ -399,16 +416,22 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
         }
         fd = openFolderAt(above.fd, m_relative.isEmpty() ? "." : m_relative.constData());
     }
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        // Out of descriptors: the kept folders make room, and the folder opens by its path.
+        keepOnly(0);
+        opened = directHostPath(folder);
+        fd = openFolderAt(AT_FDCWD, opened.constData());
+    }
     if (fd < 0 && (fd = openIgnoringCase(folder, errno, opened)) < 0)
         return m_missing;
     if (m_walk.reads == 0)
         m_walk.firstFolder = opened;
-    // A folder read again is kept open once.
-    const bool keepOpen = m_kept.size() < maxKeptFolders && (m_kept.empty() || m_kept.back().depth < folder.components.size());
-    const FileHandle owner(keepOpen ? -1 : fd);
+    // A folder read again is kept open once. The handle owns the folder until it is kept: a
+    // folder that cannot be read closes with it.
+    FileHandle owner(fd);
     readInto(fd, folder, {}, {});
-    if (keepOpen)
-        m_kept.push_back({folder.components.size(), fd});
+    if (m_kept.size() < m_keptLimit && (m_kept.empty() || m_kept.back().depth < folder.components.size()))
+        m_kept.push_back({folder.components.size(), owner.release()});
     noteWalkRead(std::chrono::steady_clock::now() - began);
     return m_cache.listing;
 }
@@ -488,7 +511,7 @@ void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &reque
 int FileSystem::readEntries(int fd, FolderListing &listing)
 {
     for (;;) {
-        const ssize_t got = ::getdents64(fd, m_entries.data(), m_entries.size());
+        const ssize_t got = m_readEntries(fd, m_entries.data(), m_entries.size());
         if (got == 0)
             return 0;
         if (got < 0)

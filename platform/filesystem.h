@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -145,6 +146,11 @@ public:
     // a missing or not-ready drive.
     std::optional<QString> hostFolder(const WinPath &folder) const;
 
+    // How a folder's entries are read from its descriptor (getdents64); tests put a failing
+    // read in its place.
+    using EntryReader = std::function<ssize_t(int fd, void *buffer, size_t size)>;
+    void setEntryReader(EntryReader reader) { m_readEntries = std::move(reader); }
+
 private:
     struct Cache
     {
@@ -163,8 +169,6 @@ private:
         qsizetype depth; // how many components of the walk's path lead to it
         int fd;
     };
-    // Enough for any Windows path; deeper folders are opened from the deepest kept.
-    static constexpr size_t maxKeptFolders = 128;
 
     const FolderListing &listByPath(const WinPath &folder);
     const FolderListing &listWalking(const WinPath &folder);
@@ -188,6 +192,10 @@ private:
     FolderListing m_missing;
     int m_walks = 0; // begun and not yet ended
     std::vector<OpenFolder> m_kept; // shallowest first, each above the next
+    // How many a walk keeps: enough for any Windows path, within a share of the process's
+    // descriptors; deeper folders are opened from the deepest kept.
+    size_t m_keptLimit = 0;
+    EntryReader m_readEntries = [](int fd, void *buffer, size_t size) { return ::getdents64(fd, buffer, size); };
     WinPath m_keptPath;             // the last folder listed in the walk, below all kept ones
     QByteArray m_relative;
     std::vector<char> m_entries = std::vector<char>(64 * 1024);

@@ -4,6 +4,9 @@
 #include "testtree.h"
 
 #include <QTest>
+#include <unistd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(Enumeration::Attributes)
 #include <memory>
@@ -36,6 +39,10 @@ private slots:
     void aDeepWalkKeepsFewFoldersOpen();
     void aWalkWithinAWalkEndsWithTheOuter();
     void aFolderReadAgainIsKeptOpenOnce();
+    void foldersThatFailToReadLeaveNothingOpen_data();
+    void foldersThatFailToReadLeaveNothingOpen();
+    void aLowDescriptorLimitKeepsFewOpen();
+    void runningOutOfDescriptorsReopensByPath();
 
 private:
     static bool walking();
@@ -362,6 +369,114 @@ void TestEnumeration::aFolderReadAgainIsKeptOpenOnce()
         QCOMPARE(all(maps + QStringLiteral("DM-New*.unr"), Enumeration::Normal).size(), i + 1);
     }
     QVERIFY2(openFolders().size() <= 4, qPrintable(openFolders().join(u' ')));
+}
+
+void TestEnumeration::foldersThatFailToReadLeaveNothingOpen_data()
+{
+    QTest::addColumn<bool>("injected"); // else: folders that can be read but not entered
+
+    QTest::newRow("readable, not enterable") << false;
+    QTest::newRow("a read error") << true;
+}
+
+// Each folder opens, then fails: it must close whether or not the walk would have kept it.
+void TestEnumeration::foldersThatFailToReadLeaveNothingOpen()
+{
+    QFETCH(bool, injected);
+    if (!injected && geteuid() == 0)
+        QSKIP("the superuser enters every folder");
+    constexpr int folders = 30;
+    for (int i = 0; i < folders; ++i) {
+        m_tree->file(QStringLiteral("Closed/F%1/DM-In.unr").arg(i));
+        if (!injected)
+            QFile::setPermissions(m_tree->path(QStringLiteral("Closed/F%1").arg(i)), QFileDevice::ReadOwner);
+    }
+    bool failing = false;
+    m_fileSystem->setEntryReader([&failing](int fd, void *buffer, size_t size) -> ssize_t {
+        if (!failing)
+            return ::getdents64(fd, buffer, size);
+        errno = EIO;
+        return -1;
+    });
+    QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Closed\\")));
+    for (int i = 0; i < folders; ++i) {
+        failing = injected;
+        QVERIFY_THROWS_EXCEPTION(PlatformError, m_enumeration->firstEntry(QStringLiteral("C:\\Closed\\F%1\\*.unr").arg(i), Enumeration::Normal));
+        failing = false;
+    }
+    QVERIFY2(openFolders().size() <= 2, qPrintable(openFolders().join(u' '))); // the folders above, in a walk
+    if (walking())
+        m_enumeration->walkEnds();
+    QCOMPARE(openFolders(), QStringList());
+    for (int i = 0; i < folders && !injected; ++i)
+        QFile::setPermissions(m_tree->path(QStringLiteral("Closed/F%1").arg(i)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace {
+
+// Sets the process's soft limit of descriptors for as long as it lives.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        struct rlimit lower = m_saved;
+        lower.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lower);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    struct rlimit m_saved {};
+};
+
+} // namespace
+
+// With few descriptors, a walk keeps only a share of them, and finds the same maps.
+void TestEnumeration::aLowDescriptorLimitKeepsFewOpen()
+{
+    if (!walking())
+        QSKIP("only a walk keeps folders open");
+    m_enumeration->walkEnds(); // the limit is read when a walk begins
+    QString relative = QStringLiteral("Deep");
+    for (int depth = 1; depth < 40; ++depth)
+        relative += QStringLiteral("/d");
+    m_tree->file(relative + QStringLiteral("/DM-Bottom.unr"));
+    const DescriptorLimit limit(64);
+    m_enumeration->walkBegins();
+    QString folder = QStringLiteral("C:\\Deep\\");
+    for (int depth = 0; depth < 40; ++depth) {
+        QVERIFY(m_enumeration->folderKey(folder));
+        if (depth < 39)
+            folder += QStringLiteral("d\\");
+    }
+    QCOMPARE(all(folder + QStringLiteral("*.unr"), Enumeration::Normal), QStringList{"DM-Bottom.unr"});
+    QVERIFY2(openFolders().size() <= 64 / 8, qPrintable(QString::number(openFolders().size())));
+}
+
+// A walk that meets the end of the process's descriptors lets its kept folders go and opens
+// the next folder by its path, rather than passing over it and all below it.
+void TestEnumeration::runningOutOfDescriptorsReopensByPath()
+{
+    if (!walking())
+        QSKIP("only a walk keeps folders open");
+    m_tree->file("Unreal/Maps/Extra/Deeper/DM-Deep.unr");
+    QVERIFY(m_enumeration->folderKey(QStringLiteral("C:\\Unreal\\Maps\\Extra\\")));
+    QVERIFY(!openFolders().isEmpty());
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+    QStringList found;
+    try {
+        found = all(QStringLiteral("C:\\Unreal\\Maps\\Extra\\Deeper\\*.unr"), Enumeration::Normal);
+    } catch (const PlatformError &error) {
+        found = QStringList{error.message()};
+    }
+    for (const int fd : taken)
+        ::close(fd);
+    QCOMPARE(found, QStringList{"DM-Deep.unr"});
 }
 
 QTEST_GUILESS_MAIN(TestEnumeration)
