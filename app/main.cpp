@@ -57,6 +57,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
     preferX11();
     chooseEventLoop();
     GuardedApplication app(argc, argv);
@@ -65,8 +66,8 @@ int main(int argc, char *argv[])
     // through its own exits, or when the main window is closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QList<Installation> games = InstallationFinder(QProcessEnvironment::systemEnvironment()).find();
-    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games);
+    const QList<Installation> games = InstallationFinder(userEnvironment).find();
+    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games, userEnvironment);
     Form1 form(platform);
     form.load();
     form.show();

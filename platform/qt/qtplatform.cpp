@@ -98,10 +98,10 @@ void chooseEventLoop()
         qputenv("QT_NO_GLIB", "1");
 }
 
-QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations)
+QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, const QProcessEnvironment &userEnvironment)
     : FileSystemOwner(drives)
     , EnumeratingPlatform(m_fileSystem)
-    , m_launcher(QProcessEnvironment::systemEnvironment(), drives.winePrefix())
+    , m_launcher(userEnvironment, drives.winePrefix())
     , m_installations(std::move(installations))
 {
     m_launcher.setGames(m_installations, [this] { return shownHostFolder(); });

@@ -26,7 +26,10 @@ struct FileSystemOwner
 class QtPlatform : private FileSystemOwner, public EnumeratingPlatform
 {
 public:
-    explicit QtPlatform(DriveTable drives, QList<Installation> installations = {});
+    // Programs are started with the environment the user started the program with, not with
+    // the settings the program makes for Qt in its own.
+    explicit QtPlatform(DriveTable drives, QList<Installation> installations = {},
+                        const QProcessEnvironment &userEnvironment = QProcessEnvironment::systemEnvironment());
 
     // Where the program's views are, as a Windows path: the launcher starts the installation
     // that holds that folder.

@@ -27,7 +27,7 @@ class InstallationsTest(TarnwickTest):
 
     def stub(self, *parts):
         """A program that records its arguments and working folder, in place of Wine or the game."""
-        script = self.file(*parts, content=f"#!/bin/sh\npwd > '{self.record}.cwd'\n"
+        script = self.file(*parts, content=f"#!/bin/sh\npwd > '{self.record}.cwd'\nenv > '{self.record}.env'\n"
                                            f"for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '{self.record}.tmp'\n"
                                            f"mv '{self.record}.tmp' '{self.record}'\n")
         os.chmod(script, stat.S_IRWXU)
@@ -95,6 +95,13 @@ class InstallationsTest(TarnwickTest):
         arguments, folder = self.start_and_play("C:\\.local\\share\\OldUnreal\\UnrealGold\\Maps")
         self.assertEqual(arguments, [ADDRESS])
         self.assertEqual(folder, os.path.dirname(program))
+        # The game gets the environment the user started Tarnwick with, not Qt's settings for
+        # Tarnwick itself.
+        with open(self.record + ".env") as recorded:
+            names = {line.split("=", 1)[0] for line in recorded}
+        self.assertIn("HOME", names)
+        self.assertNotIn("QT_QPA_PLATFORM", names)
+        self.assertNotIn("QT_NO_GLIB", names)
 
 
 if __name__ == "__main__":
