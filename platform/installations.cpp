@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,22 +22,22 @@
 
 namespace {
 
-// Launcher files are small; anything far larger is not one of theirs.
-constexpr qint64 configSizeCap = 16 * 1024 * 1024;
+// Launchers' files are small: a game's YAML is some hundreds of bytes, Heroic's list of
+// installed games some kilobytes a hundred games. Anything larger is not theirs, and YAML is
+// costly to read.
+constexpr qint64 yamlCap = 256 * 1024;
+constexpr qint64 jsonCap = 1024 * 1024;
+
+// Folders of launcher files are read no further than this many entries.
+constexpr int mostEntries = 1000;
 
 const QString steamAppId = QStringLiteral("13250");
 
 // Where the game's installers put it inside a prefix, as Windows paths.
-const QStringList wellKnownFolders{QStringLiteral("C:\\Unreal"), QStringLiteral("C:\\UnrealGold"),
-                                   QStringLiteral("C:\\Unreal Gold"), QStringLiteral("C:\\GOG Games\\Unreal Gold")};
-
-QByteArray readConfig(const QString &path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > configSizeCap || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+const QStringList wellKnownFolders{
+    QStringLiteral("C:\\Unreal"), QStringLiteral("C:\\UnrealGold"), QStringLiteral("C:\\Unreal Gold"),
+    QStringLiteral("C:\\GOG Games\\Unreal Gold"), QStringLiteral("C:\\Program Files (x86)\\GOG Galaxy\\Games\\Unreal Gold"),
+    QStringLiteral("C:\\Program Files\\GOG Galaxy\\Games\\Unreal Gold")};
 
 // The path below folder whose components match relative's ignoring letter case, exact
 // matches first; empty when there is none.
@@ -152,9 +154,8 @@ QString yamlText(const YAML::Node &node, const char *section, const char *key)
     }
 }
 
-std::optional<YAML::Node> readYaml(const QString &path)
+std::optional<YAML::Node> parseYaml(const QByteArray &text)
 {
-    const QByteArray text = readConfig(path);
     if (text.isEmpty())
         return std::nullopt;
     try {
@@ -165,41 +166,57 @@ std::optional<YAML::Node> readYaml(const QString &path)
     }
 }
 
-QJsonObject readJsonObject(const QString &path)
+
+// The entries of a folder, by name, at most mostEntries of them.
+QStringList entriesIn(const QString &folder, const QStringList &patterns, QDir::Filters filters)
 {
-    return QJsonDocument::fromJson(readConfig(path)).object();
+    QStringList paths;
+    for (QDirIterator entries(folder, patterns, filters); entries.hasNext() && paths.size() < mostEntries;)
+        paths << entries.next();
+    paths.sort();
+    return paths;
 }
 
 QStringList filesIn(const QString &folder, const QString &pattern)
 {
-    QStringList paths;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList({pattern}, QDir::Files, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
+    return entriesIn(folder, {pattern}, QDir::Files);
 }
 
 QStringList foldersIn(const QString &folder)
 {
-    QStringList paths;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
+    return entriesIn(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A value of the environment, or its default when it is unset or empty (the XDG rule).
+QString environmentValue(const QProcessEnvironment &environment, const QString &name, const QString &fallback)
+{
+    const QString value = environment.value(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+// Heroic names a game's prefix after its title without the characters it leaves out of
+// folder names.
+QString withoutHeroicSpecials(QString title)
+{
+    static const QString specials = QStringLiteral(":/*?<>\\&{}%$@`!\u2122+'\"\u00ae|");
+    title.removeIf([](QChar c) { return specials.contains(c); });
+    return title;
 }
 
 } // namespace
 
 InstallationFinder::InstallationFinder(const QProcessEnvironment &environment)
 {
-    m_home = environment.value(QStringLiteral("HOME"), QDir::homePath());
-    m_dataHome = environment.value(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
-    m_configHome = environment.value(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
+    m_home = environmentValue(environment, QStringLiteral("HOME"), QDir::homePath());
+    m_dataHome = environmentValue(environment, QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
+    m_configHome = environmentValue(environment, QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     m_winePrefix = environment.value(QStringLiteral("WINEPREFIX"));
 }
 
 QList<Installation> InstallationFinder::find() const
 {
+    m_clock.start();
+    m_bytesRead = 0;
     QList<Installation> found;
     if (!m_winePrefix.isEmpty())
         addPrefixGames(found, m_winePrefix, Installation::Source::WinePrefix, QString());
@@ -212,17 +229,54 @@ QList<Installation> InstallationFinder::find() const
     return found;
 }
 
-// The game where the prefix's registry says its installer put it, or at a well-known folder.
+bool InstallationFinder::budgetSpent() const
+{
+    return m_clock.hasExpired(timeBudget.count()) || m_bytesRead > byteBudget;
+}
+
+// A launcher's file, when it is a regular file of at most `cap` bytes. The bytes read are
+// counted, not the size the file tells: a file of /proc tells 0 and reads without end.
+QByteArray InstallationFinder::readLauncherFile(const QString &path, qint64 cap) const
+{
+    QFile file(path);
+    if (budgetSpent() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.read(cap + 1);
+    m_bytesRead += bytes.size();
+    return bytes.size() > cap ? QByteArray() : bytes;
+}
+
+std::optional<YAML::Node> InstallationFinder::readYaml(const QString &path) const
+{
+    return parseYaml(readLauncherFile(path, yamlCap));
+}
+
+QJsonObject InstallationFinder::readJsonObject(const QString &path) const
+{
+    return QJsonDocument::fromJson(readLauncherFile(path, jsonCap)).object();
+}
+
+// A path as Lutris writes it: "~" and "~/..." stand for the home folder.
+QString InstallationFinder::expandedHome(const QString &path) const
+{
+    if (path == u"~" || path.startsWith(u"~/"))
+        return m_home + path.mid(1);
+    return path;
+}
+
+// The game where the prefix's registry says an installer put it, or at a well-known folder.
 void InstallationFinder::addPrefixGames(QList<Installation> &found, const QString &prefix,
                                         Installation::Source source, const QString &wine) const
 {
-    if (!isWinePrefix(prefix))
+    if (budgetSpent() || !isWinePrefix(prefix))
         return;
     const auto drives = DriveTable::fromWinePrefix(prefix);
     if (!drives)
         return;
+    const QByteArray registry = WineRegistry::read(prefix);
+    m_bytesRead += registry.size();
     const FileSystem fileSystem(*drives);
-    for (const QString &folder : WineRegistry::installedGameFolders(WineRegistry::read(prefix)) + wellKnownFolders) {
+    for (const QString &folder : WineRegistry::installedGameFolders(registry) + wellKnownFolders) {
         try {
             const auto host = fileSystem.hostFolder(parseWinPath(folder));
             if (const auto game = host ? windowsGameAt(*host) : std::nullopt)
@@ -233,21 +287,33 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const QStrin
     }
 }
 
-// Lutris keeps one YAML file per game, naming its prefix, its program and its Wine.
+// Lutris keeps one YAML file per game, naming its prefix, its program and its Wine; the
+// Flatpak keeps its own, with its own Wine runners.
 void InstallationFinder::addLutris(QList<Installation> &found) const
 {
-    for (const QString &folder : QStringList{m_dataHome + QStringLiteral("/lutris/games"), m_configHome + QStringLiteral("/lutris/games")}) {
-        for (const QString &file : filesIn(folder, QStringLiteral("*.yml"))) {
+    const QString flatpak = m_home + QStringLiteral("/.var/app/net.lutris.Lutris");
+    const struct
+    {
+        QString games;
+        QString data;
+    } places[] = {
+        {m_dataHome + QStringLiteral("/lutris/games"), m_dataHome + QStringLiteral("/lutris")},
+        {m_configHome + QStringLiteral("/lutris/games"), m_dataHome + QStringLiteral("/lutris")},
+        {flatpak + QStringLiteral("/data/lutris/games"), flatpak + QStringLiteral("/data/lutris")},
+        {flatpak + QStringLiteral("/config/lutris/games"), flatpak + QStringLiteral("/data/lutris")},
+    };
+    for (const auto &place : places) {
+        for (const QString &file : filesIn(place.games, QStringLiteral("*.yml"))) {
             const auto config = readYaml(file);
             if (!config)
                 continue;
-            const QString prefix = yamlText(*config, "game", "prefix");
+            const QString prefix = expandedHome(yamlText(*config, "game", "prefix"));
             if (!isWinePrefix(prefix))
                 continue;
             const QString version = yamlText(*config, "wine", "version");
-            const QString runner = m_dataHome + QStringLiteral("/lutris/runners/wine/") + version + QStringLiteral("/bin/wine");
+            const QString runner = place.data + QStringLiteral("/runners/wine/") + version + QStringLiteral("/bin/wine");
             const QString wine = !version.isEmpty() && QFileInfo(runner).isExecutable() ? runner : QString();
-            QString exe = yamlText(*config, "game", "exe");
+            QString exe = expandedHome(yamlText(*config, "game", "exe"));
             if (!exe.isEmpty() && QFileInfo(exe).isRelative())
                 exe = prefix + u'/' + exe;
             const QString besideExe = QFileInfo(QFileInfo(exe).absolutePath()).absolutePath();
@@ -258,12 +324,32 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
     }
 }
 
+// The bottles of one Bottles data folder: those in its bottles folder (or the folder its
+// preferences moved them to), and those made with a path of their own, which leave only a
+// placeholder naming it.
+QStringList InstallationFinder::bottlesOf(const QString &data) const
+{
+    QString folder = data + QStringLiteral("/bottles");
+    if (const auto settings = readYaml(data + QStringLiteral("/data.yml"))) {
+        const QString custom = yamlText(*settings, nullptr, "custom_bottles_path");
+        if (!custom.isEmpty() && QFileInfo(custom).isAbsolute())
+            folder = custom;
+    }
+    QStringList bottles;
+    for (const QString &bottle : foldersIn(folder)) {
+        const auto placeholder = readYaml(bottle + QStringLiteral("/placeholder.yml"));
+        const QString path = placeholder ? yamlText(*placeholder, nullptr, "Path") : QString();
+        bottles << (QFileInfo(path).isAbsolute() ? path : bottle);
+    }
+    return bottles;
+}
+
 // Each bottle is a prefix; bottle.yml names the Wine it runs with.
 void InstallationFinder::addBottles(QList<Installation> &found) const
 {
     for (const QString &data : QStringList{m_dataHome + QStringLiteral("/bottles"),
                                 m_home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles")}) {
-        for (const QString &bottle : foldersIn(data + QStringLiteral("/bottles"))) {
+        for (const QString &bottle : bottlesOf(data)) {
             QString wine;
             if (const auto config = readYaml(bottle + QStringLiteral("/bottle.yml"))) {
                 const QString runner = yamlText(*config, nullptr, "Runner");
@@ -277,26 +363,43 @@ void InstallationFinder::addBottles(QList<Installation> &found) const
 }
 
 // Heroic installs the game outside its prefix; each game's settings name the prefix and the
-// Wine or Proton it runs with.
+// Wine or Proton it runs with. A game without them (after "Reset to default settings") takes
+// Heroic's defaults: a base folder, under which its prefix is named after its title, and a
+// Wine.
 void InstallationFinder::addHeroic(QList<Installation> &found) const
 {
+    // Heroic puts the home folder where a path's first "~" stands.
+    const auto expanded = [this](QString path) {
+        const qsizetype tilde = path.indexOf(u'~');
+        return tilde < 0 ? path : path.replace(tilde, 1, m_home);
+    };
     for (const QString &config : QStringList{m_configHome + QStringLiteral("/heroic"),
                                   m_home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
         const QJsonArray installed =
             readJsonObject(config + QStringLiteral("/gog_store/installed.json")).value(QStringLiteral("installed")).toArray();
+        if (installed.isEmpty())
+            continue;
+        const QJsonObject defaults = readJsonObject(config + QStringLiteral("/config.json")).value(QStringLiteral("defaultSettings")).toObject();
         for (const QJsonValue &entry : installed) {
             const QString appName = entry[QStringLiteral("appName")].toString();
-            const auto game = windowsGameAt(entry[QStringLiteral("install_path")].toString());
+            const auto game = windowsGameAt(expanded(entry[QStringLiteral("install_path")].toString()));
             if (!game || appName.isEmpty())
                 continue;
             const QJsonObject settings = readJsonObject(config + QStringLiteral("/GamesConfig/") + appName
                                                         + QStringLiteral(".json"))
                                              .value(appName)
                                              .toObject();
-            const QString prefix = settings.value(QStringLiteral("winePrefix")).toString();
-            const QJsonObject version = settings.value(QStringLiteral("wineVersion")).toObject();
-            const QString bin = version.value(QStringLiteral("bin")).toString();
-            if (prefix.isEmpty() || bin.isEmpty())
+            QString prefix = expanded(settings.value(QStringLiteral("winePrefix")).toString());
+            if (prefix.isEmpty()) {
+                const QString base = expanded(defaults.value(QStringLiteral("winePrefix"))
+                                                  .toString(m_home + QStringLiteral("/Games/Heroic/Prefixes/default")));
+                prefix = base + u'/' + withoutHeroicSpecials(QFileInfo(game->folder).fileName());
+            }
+            QJsonObject version = settings.value(QStringLiteral("wineVersion")).toObject();
+            if (version.value(QStringLiteral("bin")).toString().isEmpty())
+                version = defaults.value(QStringLiteral("wineVersion")).toObject();
+            const QString bin = expanded(version.value(QStringLiteral("bin")).toString());
+            if (bin.isEmpty())
                 continue;
             if (version.value(QStringLiteral("type")).toString() != u"proton") {
                 add(found, underWine(*game, Installation::Source::Heroic, QDir::cleanPath(prefix), bin));
@@ -314,7 +417,25 @@ void InstallationFinder::addHeroic(QList<Installation> &found) const
     }
 }
 
+// The libraries that Steam's libraryfolders.vdf lists: each a block with its path, or in the
+// older shape a numbered key whose value is the path (the other keys there are counters).
+// Only absolute paths are libraries.
+QStringList steamLibraries(const KeyValues *list)
+{
+    QStringList paths;
+    for (const KeyValues &library : list ? list->children : std::vector<KeyValues>()) {
+        const KeyValues *path = library.child(u"path");
+        bool numbered = false;
+        library.key.toUInt(&numbered);
+        const QString folder = path ? path->value : numbered ? library.value : QString();
+        if (folder.startsWith(u'/'))
+            paths << folder;
+    }
+    return paths;
+}
+
 // Steam lists its libraries in libraryfolders.vdf; the game is app 13250, run by Steam itself.
+// Older libraries spell their folder SteamApps.
 void InstallationFinder::addSteam(QList<Installation> &found) const
 {
     struct SteamRoot
@@ -333,23 +454,16 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
         {m_home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam"), flatpak},
     };
     for (const SteamRoot &root : roots) {
-        const auto libraries = parseKeyValues(readConfig(root.folder + QStringLiteral("/steamapps/libraryfolders.vdf")));
-        static const KeyValues noLibraries;
-        const KeyValues *list = libraries ? libraries->child(u"libraryfolders") : nullptr;
-        QStringList paths{root.folder};
-        for (const KeyValues &library : (list ? list : &noLibraries)->children) {
-            // Newer files give each library a block with its path; older ones the path itself.
-            const KeyValues *path = library.child(u"path");
-            paths << (path ? path->value : library.value);
-        }
+        const QString listFile = findIgnoringCase(root.folder, QStringLiteral("steamapps/libraryfolders.vdf"));
+        const auto libraries = parseKeyValues(listFile.isEmpty() ? QByteArray() : readLauncherFile(listFile, jsonCap));
+        const QStringList paths = QStringList{root.folder} + steamLibraries(libraries ? libraries->child(u"libraryfolders") : nullptr);
         for (const QString &library : paths) {
-            if (library.isEmpty())
-                continue;
-            const auto game = windowsGameAt(library + QStringLiteral("/steamapps/common/Unreal Gold"));
+            const QString steamApps = findIgnoringCase(library, QStringLiteral("steamapps"));
+            const auto game = steamApps.isEmpty() ? std::nullopt : windowsGameAt(steamApps + QStringLiteral("/common/Unreal Gold"));
             if (!game)
                 continue;
             Installation steam = installationOf(*game, Installation::Source::Steam);
-            const QString prefix = library + QStringLiteral("/steamapps/compatdata/") + steamAppId + QStringLiteral("/pfx");
+            const QString prefix = steamApps + QStringLiteral("/compatdata/") + steamAppId + QStringLiteral("/pfx");
             steam.prefix = isWinePrefix(prefix) ? QDir::cleanPath(prefix) : QString();
             steam.systemWineAllowed = false;
             steam.start = root.start;

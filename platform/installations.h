@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <optional>
+
+namespace YAML {
+class Node;
+}
 
 // How a game installation is started with an address: the program and the arguments before
 // the address, what it adds to the environment, and the folder it runs in.
@@ -34,7 +42,7 @@ struct Installation
 // Lists the installations it can see, in a fixed order: the prefix of $WINEPREFIX, ~/.wine,
 // the prefixes and game folders of Lutris, Bottles and Heroic, Steam libraries, native
 // builds. It reads the launchers' own files and nothing else; a file it cannot read or
-// understand is passed over.
+// understand, or one far larger than a launcher writes, is passed over.
 class InstallationFinder
 {
 public:
@@ -43,6 +51,12 @@ public:
     QList<Installation> find() const;
 
 private:
+    bool budgetSpent() const;
+    QByteArray readLauncherFile(const QString &path, qint64 cap) const;
+    std::optional<YAML::Node> readYaml(const QString &path) const;
+    QJsonObject readJsonObject(const QString &path) const;
+    QString expandedHome(const QString &path) const;
+    QStringList bottlesOf(const QString &data) const;
     void addPrefixGames(QList<Installation> &found, const QString &prefix, Installation::Source source,
                         const QString &wine) const;
     void addLutris(QList<Installation> &found) const;
@@ -55,6 +69,13 @@ private:
     QString m_dataHome;
     QString m_configHome;
     QString m_winePrefix;
+
+    // The finder runs at every start, which waits for it: whatever the home holds, it reads
+    // no more than this, and passes over what is left when the time is spent.
+    static constexpr std::chrono::milliseconds timeBudget{500};
+    static constexpr qint64 byteBudget = 48 * 1024 * 1024;
+    mutable QElapsedTimer m_clock;
+    mutable qint64 m_bytesRead = 0;
 };
 
 // The first of the installations' Wine prefixes; empty text when none has one.

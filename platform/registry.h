@@ -14,8 +14,10 @@ QByteArray read(const QString &prefix);
 // Whether the registry holds an open command for the address scheme (unreal, http).
 bool registersScheme(const QByteArray &registry, const QString &scheme);
 
-// The "Folder" values that the game's installers leave under
-// Software\Unreal Technology\Installed Apps, as Windows paths ("C:\UnrealGold").
+// The folders that installers record, as Windows paths ("C:\UnrealGold"): the game's own
+// installers' "Folder" under Software\Unreal Technology\Installed Apps and GOG's "path" under
+// Software\GOG.com\Games, each also below Software\Wow6432Node, where a 32-bit installer
+// writes in a 64-bit prefix. Read in one pass, Wine's escapes decoded.
 QStringList installedGameFolders(const QByteArray &registry);
 
 } // namespace WineRegistry

@@ -3,6 +3,7 @@
 #include "platform/keyvalues.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 #include "testtree.h"
 
 #include <QTest>
@@ -21,6 +22,7 @@ public:
     QString path(const QString &relative = {}) const { return m_tree.path(relative); }
 
     void file(const QString &relative, const QByteArray &content = {}) const { m_tree.file(relative, content); }
+    void link(const QString &relative, const QString &target) const { m_tree.link(relative, target); }
 
     void stub(const QString &relative) const
     {
@@ -60,7 +62,10 @@ private:
 
 enum class Setup {
     CommunityPrefix, GoldCdPrefix, Lutris, Bottles, HeroicWine, HeroicProton, Steam, Native,
-    PrefixWithoutRegistry, MalformedFilesOnly, FlatpakSteam
+    PrefixWithoutRegistry, MalformedFilesOnly, FlatpakSteam,
+    // The layouts that launchers and installers really write.
+    Wow64Prefix, GogRegistry, GogGalaxyInLutris, WineEscapes, LutrisTilde, LutrisFlatpak, BottlesPlaceholder,
+    BottlesMoved, HeroicDefaults, SteamOldLibraries, XdgSetButEmpty
 };
 
 const QByteArray registeredHandler = "WINE REGISTRY Version 2\n\n"
@@ -72,9 +77,94 @@ const QByteArray goldCdRegistry = "WINE REGISTRY Version 2\n\n"
                                   "[Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1700000000\n"
                                   "#time=1d9\n\"Folder\"=\"C:\\\\UnrealGold\"\n\"Version\"=\"226\"\n\n";
 
+// A Lutris game in a prefix of its own, as Lutris writes it.
+void lutrisGame(const Home &home, const QString &gamesFolder, const QByteArray &exe, const QByteArray &prefix)
+{
+    home.file(gamesFolder + QStringLiteral("/unreal-gold-1700000000.yml"),
+              "game:\n  exe: " + exe + "\n  prefix: " + prefix
+                  + "\ngame_slug: unreal-gold\nname: Unreal Gold\nrunner: wine\nwine:\n  version: lutris-7.2-2-x86_64\n");
+}
+
 void build(Setup setup, const Home &home)
 {
     switch (setup) {
+    case Setup::Wow64Prefix:
+        // The Gold CD's 32-bit installer in a 64-bit prefix, into a folder of the user's choice.
+        home.prefix(".wine", "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+                             "[Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Unreal Gold] 1700000000\n"
+                             "#time=1d9\n\"Folder\"=\"C:\\\\Games\\\\UG\"\n\"Version\"=\"226\"\n\n");
+        home.windowsGame(".wine/drive_c/Games/UG");
+        break;
+    case Setup::GogRegistry:
+        home.prefix(".wine", "WINE REGISTRY Version 2\n\n"
+                             "[Software\\\\Wow6432Node\\\\GOG.com\\\\Games\\\\1207658691] 1700000000\n#time=1d9\n"
+                             "\"gameName\"=\"Unreal Gold\"\n\"path\"=\"D:\\\\Spiele\\\\Unreal Gold\"\n\"exe\"=\"D:\\\\Spiele\\\\Unreal Gold\\\\System\\\\Unreal.exe\"\n\n");
+        home.link(".wine/dosdevices/d:", home.path("Disk"));
+        home.windowsGame("Disk/Spiele/Unreal Gold");
+        break;
+    case Setup::GogGalaxyInLutris:
+        home.prefix("Games/gog-galaxy");
+        home.file("Games/gog-galaxy/drive_c/Program Files (x86)/GOG Galaxy/GalaxyClient.exe");
+        home.windowsGame("Games/gog-galaxy/drive_c/Program Files (x86)/GOG Galaxy/Games/Unreal Gold");
+        lutrisGame(home, QStringLiteral(".local/share/lutris/games"),
+                   "drive_c/Program Files (x86)/GOG Galaxy/GalaxyClient.exe", home.path("Games/gog-galaxy").toUtf8());
+        break;
+    case Setup::WineEscapes:
+        // Wine writes "Ünreal Über" as \xdc where no hex digit follows, \x00dc where one does.
+        home.prefix(".wine", "WINE REGISTRY Version 2\n\n"
+                             "[Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1700000000\n"
+                             "\"Folder\"=\"C:\\\\Jeux\\\\\\xdcnreal \\x00dcber\"\n\n");
+        home.windowsGame(QStringLiteral(".wine/drive_c/Jeux/Ünreal Über"));
+        break;
+    case Setup::LutrisTilde:
+        home.prefix("Games/unreal-gold");
+        home.windowsGame("Games/unreal-gold/drive_c/Unreal Gold");
+        home.stub(".local/share/lutris/runners/wine/lutris-7.2-2-x86_64/bin/wine");
+        lutrisGame(home, QStringLiteral(".local/share/lutris/games"), "~/Games/unreal-gold/drive_c/Unreal Gold/System/Unreal.exe",
+                   "~/Games/unreal-gold");
+        break;
+    case Setup::LutrisFlatpak:
+        home.prefix("Games/unreal-gold");
+        home.windowsGame("Games/unreal-gold/drive_c/Unreal Gold");
+        home.stub(".var/app/net.lutris.Lutris/data/lutris/runners/wine/lutris-7.2-2-x86_64/bin/wine");
+        lutrisGame(home, QStringLiteral(".var/app/net.lutris.Lutris/data/lutris/games"),
+                   home.path("Games/unreal-gold/drive_c/Unreal Gold/System/Unreal.exe").toUtf8(),
+                   home.path("Games/unreal-gold").toUtf8());
+        break;
+    case Setup::BottlesPlaceholder:
+        home.file(".local/share/bottles/bottles/Unreal/placeholder.yml", "Path: " + home.path("Elsewhere/Unreal").toUtf8() + "\n");
+        home.prefix("Elsewhere/Unreal");
+        home.windowsGame("Elsewhere/Unreal/drive_c/Unreal");
+        home.file("Elsewhere/Unreal/bottle.yml", "Name: Unreal\nRunner: soda-7.0-9\nPath: Unreal\nCustom_Path: true\n");
+        home.stub(".local/share/bottles/runners/soda-7.0-9/bin/wine");
+        break;
+    case Setup::BottlesMoved:
+        home.file(".local/share/bottles/data.yml", "custom_bottles_path: " + home.path("MyBottles").toUtf8() + "\nnotes: {}\n");
+        home.prefix("MyBottles/Games");
+        home.windowsGame("MyBottles/Games/drive_c/Unreal");
+        home.file("MyBottles/Games/bottle.yml", "Name: Games\nRunner: soda-7.0-9\n");
+        home.stub(".local/share/bottles/runners/soda-7.0-9/bin/wine");
+        break;
+    case Setup::HeroicDefaults:
+        home.windowsGame("Games/Heroic/Unreal Gold");
+        home.prefix("Games/Heroic/Prefixes/default/Unreal Gold");
+        home.stub(".config/heroic/tools/wine/bin/runner");
+        home.file(".config/heroic/gog_store/installed.json",
+                  "{\"installed\": [{\"appName\": \"1207658691\", \"platform\": \"windows\", \"install_path\": \""
+                      + home.path("Games/Heroic/Unreal Gold").toUtf8() + "\"}]}");
+        // After "Reset to default settings": the game's file holds no prefix, no Wine.
+        home.file(".config/heroic/GamesConfig/1207658691.json", "{\"1207658691\": {\"autoSyncSaves\": false}, \"version\": \"v0.1\"}");
+        home.file(".config/heroic/config.json",
+                  "{\"defaultSettings\": {\"winePrefix\": \"~/Games/Heroic/Prefixes/default\", \"wineVersion\": "
+                  "{\"bin\": \"~/.config/heroic/tools/wine/bin/runner\", \"name\": \"Runner\", \"type\": \"wine\"}}, \"version\": \"v0\"}");
+        break;
+    case Setup::SteamOldLibraries:
+        home.file(".local/share/Steam/SteamApps/libraryfolders.vdf",
+                  "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n\t\"ContentStatsID\"\t\t\"-4711\"\n"
+                  "\t\"1\"\t\t\"" + home.path("Library").toUtf8() + "\"\n\t\"2\"\t\t\"relative/library\"\n}\n");
+        home.windowsGame("Library/SteamApps/common/Unreal Gold");
+        home.prefix("Library/SteamApps/compatdata/13250/pfx");
+        break;
     case Setup::CommunityPrefix:
         home.prefix(".wine", registeredHandler);
         home.windowsGame(".wine/drive_c/Unreal");
@@ -129,6 +219,7 @@ void build(Setup setup, const Home &home)
         break;
     }
     case Setup::Native:
+    case Setup::XdgSetButEmpty:
         home.file(".local/share/OldUnreal/UnrealGold/Maps/DM-Deck16.unr");
         home.stub(".local/share/OldUnreal/UnrealGold/System64/unreal-bin-amd64");
         break;
@@ -159,6 +250,8 @@ private slots:
     void driveTableReachesTheMaps();
     void keyValues_data();
     void keyValues();
+    void registryFolders_data();
+    void registryFolders();
 };
 
 void TestInstallations::findsAndStartsEachSetup_data()
@@ -202,6 +295,33 @@ void TestInstallations::findsAndStartsEachSetup_data()
                                                << "" << QStringList() << "";
     QTest::newRow("malformed launcher files") << Setup::MalformedFilesOnly << false << Source::WinePrefix << "" << ""
                                               << QStringList() << "";
+
+    const QStringList gameItself{"GAME/System/Unreal.exe", address};
+    QTest::newRow("64-bit prefix: the key below Wow6432Node") << Setup::Wow64Prefix << true << Source::WinePrefix
+                                                              << ".wine/drive_c/Games/UG" << ".wine" << gameItself << "System";
+    QTest::newRow("GOG's key and its path") << Setup::GogRegistry << true << Source::WinePrefix << "Disk/Spiele/Unreal Gold"
+                                            << ".wine" << gameItself << "System";
+    QTest::newRow("GOG Galaxy run by Lutris") << Setup::GogGalaxyInLutris << true << Source::Lutris
+                                              << "Games/gog-galaxy/drive_c/Program Files (x86)/GOG Galaxy/Games/Unreal Gold"
+                                              << "Games/gog-galaxy" << gameItself << "System";
+    QTest::newRow("Wine's escapes in the registry") << Setup::WineEscapes << true << Source::WinePrefix
+                                                    << QStringLiteral(".wine/drive_c/Jeux/Ünreal Über") << ".wine" << gameItself << "System";
+    QTest::newRow("Lutris, paths from ~") << Setup::LutrisTilde << true << Source::Lutris << "Games/unreal-gold/drive_c/Unreal Gold"
+                                          << "Games/unreal-gold" << gameItself << "System";
+    QTest::newRow("Lutris from Flathub") << Setup::LutrisFlatpak << true << Source::Lutris << "Games/unreal-gold/drive_c/Unreal Gold"
+                                         << "Games/unreal-gold" << gameItself << "System";
+    QTest::newRow("Bottles, a bottle at a path of its own") << Setup::BottlesPlaceholder << true << Source::Bottles
+                                                            << "Elsewhere/Unreal/drive_c/Unreal" << "Elsewhere/Unreal" << gameItself << "System";
+    QTest::newRow("Bottles, the bottles folder moved") << Setup::BottlesMoved << true << Source::Bottles
+                                                       << "MyBottles/Games/drive_c/Unreal" << "MyBottles/Games" << gameItself << "System";
+    QTest::newRow("Heroic, default settings") << Setup::HeroicDefaults << true << Source::Heroic << "Games/Heroic/Unreal Gold"
+                                              << "Games/Heroic/Prefixes/default/Unreal Gold" << gameItself << "System";
+    QTest::newRow("Steam, an older library list and SteamApps") << Setup::SteamOldLibraries << true << Source::Steam
+                                                               << "Library/SteamApps/common/Unreal Gold"
+                                                               << "Library/SteamApps/compatdata/13250/pfx"
+                                                               << QStringList{"-applaunch", "13250", address} << "-";
+    QTest::newRow("XDG folders set but empty") << Setup::XdgSetButEmpty << true << Source::Native << ".local/share/OldUnreal/UnrealGold"
+                                               << "" << QStringList{address} << "System64";
 }
 
 void TestInstallations::findsAndStartsEachSetup()
@@ -221,6 +341,10 @@ void TestInstallations::findsAndStartsEachSetup()
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("PATH"), home.path("bin"));
+    if (setup == Setup::XdgSetButEmpty) {
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString());
+    }
 
     const QList<Installation> games = InstallationFinder(environment).find();
     QCOMPARE(games.size(), found ? 1 : 0);
@@ -300,6 +424,44 @@ void TestInstallations::keyValues()
         found << (path ? path->value : library.value);
     }
     QCOMPARE(found, paths);
+}
+
+void TestInstallations::registryFolders_data()
+{
+    QTest::addColumn<QByteArray>("registry");
+    QTest::addColumn<QStringList>("folders");
+
+    const QByteArray head = "WINE REGISTRY Version 2\n\n";
+    QTest::newRow("the game's key") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1\n\"Folder\"=\"C:\\\\Unreal\"\n"
+                                    << QStringList{"C:\\Unreal"};
+    QTest::newRow("below Wow6432Node") << head + "[Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1\n"
+                                                 "\"Folder\"=\"C:\\\\U\"\n"
+                                       << QStringList{"C:\\U"};
+    QTest::newRow("GOG's path, not its exe") << head + "[Software\\\\GOG.com\\\\Games\\\\1207658691] 1\n\"exe\"=\"C:\\\\G\\\\U.exe\"\n"
+                                                       "\"PATH\"=\"C:\\\\G\"\n"
+                                             << QStringList{"C:\\G"};
+    QTest::newRow("keys with no blank line between") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\A] 1\n"
+                                                               "\"Folder\"=\"C:\\\\A\"\n[Software\\\\Other] 1\n\"Folder\"=\"C:\\\\Not\"\n"
+                                                               "[Software\\\\Unreal Technology\\\\Installed Apps\\\\B] 1\n\"folder\"=\"C:\\\\B\"\n"
+                                                     << QStringList{"C:\\A", "C:\\B"};
+    QTest::newRow("\\x with one to four digits") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\U] 1\n"
+                                                           "\"Folder\"=\"C:\\\\\\xdcnreal \\x00dcber \\x263a\"\n"
+                                                 << QStringList{QStringLiteral("C:\\Ünreal Über ☺")};
+    QTest::newRow("octal, named and quoted escapes") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\U] 1\n"
+                                                               "\"Folder\"=\"C:\\\\a\\\"b\\tc\\101\"\n"
+                                                     << QStringList{"C:\\a\"b\tcA"};
+    QTest::newRow("an escaped key") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\\\x00dcb] 1\n\"Folder\"=\"C:\\\\K\"\n"
+                                    << QStringList{"C:\\K"};
+    QTest::newRow("other values and kinds") << head + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\U] 1\n#time=1d9\n"
+                                                      "\"Folder\"=dword:00000001\n\"Version\"=\"226\"\n"
+                                            << QStringList();
+}
+
+void TestInstallations::registryFolders()
+{
+    QFETCH(QByteArray, registry);
+    QFETCH(QStringList, folders);
+    QCOMPARE(WineRegistry::installedGameFolders(registry), folders);
 }
 
 QTEST_GUILESS_MAIN(TestInstallations)

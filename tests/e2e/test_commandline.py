@@ -1,7 +1,11 @@
 """The command line, with and without a display: help and the version print and end, an
 unknown option is refused before any window opens."""
+import json
 import os
+import resource
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 TARNWICK = os.environ["TARNWICK"]
@@ -42,6 +46,87 @@ class CommandLineTest(unittest.TestCase):
             text = source.read().replace("\\-", "-")
         for option in ("--help", "--version", "--installations", "--map-info"):
             self.assertIn(option, text)
+
+
+
+class HostileHomeTest(unittest.TestCase):
+    """`tarnwick --installations` runs at every start: on a home with every launcher at once and
+    one hostile file of each kind, it finds the right games within a second and 100 MB."""
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="tarnwick-home-")
+
+    def tearDown(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def file(self, *parts, content=""):
+        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
+        with open(self.path(*parts), "w") as out:
+            out.write(content)
+
+    def prefix(self, *parts, registry="WINE REGISTRY Version 2\n"):
+        self.file(*parts, "system.reg", content=registry)
+        os.makedirs(self.path(*parts, "drive_c"), exist_ok=True)
+        os.makedirs(self.path(*parts, "dosdevices"))
+        os.symlink("../drive_c", self.path(*parts, "dosdevices", "c:"))
+        return self.path(*parts)
+
+    def game(self, *parts):
+        self.file(*parts, "System", "Unreal.exe")
+        self.file(*parts, "Maps", "DM-Deck16.unr")
+        return self.path(*parts)
+
+    def test_every_launcher_and_hostile_files(self):
+        # A registry of 300 KB with no blank line between its keys, every one a game's key.
+        keys = "".join(f"[Software\\\\Unreal Technology\\\\Installed Apps\\\\U{i}] 1700000000\n"
+                       f"\"Folder\"=\"C:\\\\Nowhere{i}\"\n" for i in range(4000))
+        self.prefix(".wine", registry="WINE REGISTRY Version 2\n\n" + keys
+                    + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1\n\"Folder\"=\"C:\\\\UnrealGold\"\n")
+        expected = [self.game(".wine", "drive_c", "UnrealGold")]
+        # Lutris: a game, a file of 16 MB and one that is a link into /proc.
+        lutris = self.prefix("Games", "unreal-gold")
+        expected.append(self.game("Games", "unreal-gold", "drive_c", "Unreal Gold"))
+        self.file(".local", "share", "lutris", "games", "unreal-gold.yml",
+                  content=f"game:\n  exe: {expected[-1]}/System/Unreal.exe\n  prefix: {lutris}\nrunner: wine\n")
+        self.file(".local", "share", "lutris", "games", "huge.yml",
+                  content="".join(f"key{i}: [{i}, {{a: b}}]\n" for i in range(700000)))
+        os.symlink("/proc/self/pagemap", self.path(".local", "share", "lutris", "games", "endless.yml"))
+        # Bottles.
+        self.prefix(".local", "share", "bottles", "bottles", "Games")
+        expected.append(self.game(".local", "share", "bottles", "bottles", "Games", "drive_c", "Unreal"))
+        # Heroic, its list of games a link into /proc in its Flatpak's place.
+        expected.append(self.game("Games", "Heroic", "Unreal Gold"))
+        heroic = self.prefix("Games", "Heroic", "Prefixes", "default", "Unreal Gold")
+        self.file(".config", "heroic", "gog_store", "installed.json",
+                  content=json.dumps({"installed": [{"appName": "1207658691", "install_path": expected[-1]}]}))
+        self.file(".config", "heroic", "GamesConfig", "1207658691.json",
+                  content=json.dumps({"1207658691": {"winePrefix": heroic,
+                                                     "wineVersion": {"bin": "/bin/true", "type": "wine"}}}))
+        os.makedirs(self.path(".var", "app", "com.heroicgameslauncher.hgl", "config", "heroic", "gog_store"))
+        os.symlink("/proc/self/pagemap",
+                   self.path(".var", "app", "com.heroicgameslauncher.hgl", "config", "heroic", "gog_store", "installed.json"))
+        # Steam.
+        self.file(".local", "share", "Steam", "steamapps", "libraryfolders.vdf",
+                  content=f"\"libraryfolders\" {{ \"1\" {{ \"path\" \"{self.path('Library')}\" }} }}\n")
+        expected.append(self.game("Library", "steamapps", "common", "Unreal Gold"))
+        # The native build.
+        self.file(".local", "share", "OldUnreal", "UnrealGold", "Maps", "DM-Deck16.unr")
+        self.file(".local", "share", "OldUnreal", "UnrealGold", "System64", "unreal-bin-amd64")
+        os.chmod(self.path(".local", "share", "OldUnreal", "UnrealGold", "System64", "unreal-bin-amd64"), 0o755)
+        expected.append(self.path(".local", "share", "OldUnreal", "UnrealGold"))
+
+        environment = {"HOME": self.home, "PATH": "/usr/bin:/bin"}
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        done = subprocess.run([TARNWICK, "--installations"], env=environment, capture_output=True, text=True, timeout=60)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines(), expected)
+        seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        self.assertLess(seconds, 1.0)
+        self.assertLess(after.ru_maxrss, 100 * 1024)  # kilobytes
 
 
 if __name__ == "__main__":
