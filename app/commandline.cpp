@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "platform/installations.h"
+#include "platform/games/installations.h"
 #include "platform/mapinfo/mapinfo.h"
 
 #include <QCommandLineParser>

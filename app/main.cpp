@@ -1,6 +1,6 @@
 #include "app/commandline.h"
-#include "platform/drivetable.h"
-#include "platform/installations.h"
+#include "platform/files/drivetable.h"
+#include "platform/games/installations.h"
 #include "platform/qt/qtplatform.h"
 #include "ui/form1.h"
 

@@ -1,6 +1,6 @@
 // The installation finder, which runs at every start, on a made-up home with every launcher
 // at once, then on the same home with a hostile file of each kind. Usage: bench_finder [RUNS]
-#include "platform/installations.h"
+#include "platform/games/installations.h"
 
 #include "median.h"
 

@@ -1,7 +1,7 @@
 // Opening a folder of many subfolders in the folder view, from the call to the rows painted,
 // at three sizes to show how it grows. Usage: bench_folderview [FOLDER] [RUNS]
-#include "platform/drivetable.h"
-#include "platform/filesystem.h"
+#include "platform/files/drivetable.h"
+#include "platform/files/filesystem.h"
 #include "platform/qt/folderlistview.h"
 
 #include "median.h"

@@ -1,6 +1,6 @@
 // A game-type switch on a folder of 5,000 map files, from the click to the new count on
 // screen, against a bare listing of the same folder. Usage: bench_gametype [FOLDER] [SWITCHES]
-#include "platform/drivetable.h"
+#include "platform/files/drivetable.h"
 #include "ui/form1.h"
 #include "platform/qt/qtplatform.h"
 

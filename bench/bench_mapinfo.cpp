@@ -3,7 +3,7 @@
 // the floor; (c) reading the whole files. Then the map list of the same folder asked for every
 // row's information, one request an event as a screen reader asks, with the longest pause
 // between two turns of the window's event loop. Usage: bench_mapinfo [FOLDER] [RUNS]
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/mapinfo/bytesource.h"
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/qt/filelistview.h"

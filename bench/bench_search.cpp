@@ -5,8 +5,8 @@
 // Usage: bench_search [TREE-FOLDER] [RUNS] [warm|walker|search|live]
 // ("warm" leaves out the cold and screen-reader runs; the others run only that part, for profiling)
 #include "benchtree.h"
-#include "platform/enumeratingplatform.h"
-#include "platform/filesystem.h"
+#include "platform/files/enumeratingplatform.h"
+#include "platform/files/filesystem.h"
 #include "ui/form1.h"
 #include "core/mapsearch.h"
 #include "platform/platform.h"

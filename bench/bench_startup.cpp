@@ -1,6 +1,6 @@
 // Start-up to a shown window, as whole processes, against an empty Qt window.
 // Usage: bench_startup [RUNS]   (runs itself as "window" and "empty" children)
-#include "platform/drivetable.h"
+#include "platform/files/drivetable.h"
 #include "ui/form1.h"
 #include "platform/qt/qtplatform.h"
 

@@ -1,7 +1,7 @@
 #include "core/maplauncher.h"
 
 #include "core/boxoverwindow.h"
-#include "platform/hostnames.h"
+#include "platform/windowsnames.h"
 #include "platform/platform.h"
 #include "platform/platformerror.h"
 
@@ -18,7 +18,7 @@ const QString launchFailedTitle = QStringLiteral("Cannot Start Level");
 bool fitsAQuotedTemplate(const QString &fileName)
 {
     return std::none_of(fileName.begin(), fileName.end(),
-                        [](QChar c) { return HostNames::isForbiddenInNames(c.unicode()); });
+                        [](QChar c) { return WindowsNames::isForbidden(c.unicode()); });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/desktophandler.h"
+#include "platform/games/desktophandler.h"
 #include "testtree.h"
 
 #include <QTest>

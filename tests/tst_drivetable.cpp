@@ -1,5 +1,5 @@
-#include "platform/drivetable.h"
-#include "platform/filesystem.h"
+#include "platform/files/drivetable.h"
+#include "platform/files/filesystem.h"
 #include "platform/platformerror.h"
 #include "testtree.h"
 

@@ -1,5 +1,5 @@
-#include "platform/directoryenumerator.h"
-#include "platform/filesystem.h"
+#include "platform/files/directoryenumerator.h"
+#include "platform/files/filesystem.h"
 #include "platform/platformerror.h"
 #include "testtree.h"
 

@@ -1,6 +1,6 @@
-#include "platform/directoryenumerator.h"
-#include "platform/filesystem.h"
-#include "platform/hostnames.h"
+#include "platform/files/directoryenumerator.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/hostnames.h"
 #include "testtree.h"
 
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "platform/drivetable.h"
-#include "platform/installations.h"
-#include "platform/keyvalues.h"
-#include "platform/launcher.h"
+#include "platform/files/drivetable.h"
+#include "platform/games/installations.h"
+#include "platform/games/keyvalues.h"
+#include "platform/games/launcher.h"
 #include "platform/platform.h"
-#include "platform/registry.h"
+#include "platform/games/registry.h"
 #include "testtree.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/launcher.h"
+#include "platform/games/launcher.h"
 #include "platform/platform.h"
 #include "platform/platformerror.h"
 #include "testtree.h"

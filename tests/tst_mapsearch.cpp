@@ -1,5 +1,5 @@
 #include "fakeplatform.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "core/mapsearch.h"
 #include "core/namelist.h"
 #include "testtree.h"

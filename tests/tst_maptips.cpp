@@ -1,5 +1,5 @@
 #include "mapfixture.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/qt/filelistview.h"
 #include "platform/qt/maplistmodel.h"
 #include "platform/qt/maptip.h"

@@ -1,6 +1,6 @@
 #include "platform/qt/captionlabel.h"
 #include "platform/qt/filelistview.h"
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/qt/folderlistview.h"
 #include "platform/qt/listboxwidget.h"
 #include "modalhelper.h"

@@ -1,5 +1,5 @@
-#include "platform/filesystem.h"
-#include "platform/folderreadahead.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/folderreadahead.h"
 #include "testtree.h"
 
 #include <QTest>

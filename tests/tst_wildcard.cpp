@@ -1,6 +1,6 @@
 #include "referencewildcard.h"
-#include "platform/hostnames.h"
-#include "platform/wildcard.h"
+#include "platform/files/hostnames.h"
+#include "platform/files/wildcard.h"
 
 #include <QTest>
 

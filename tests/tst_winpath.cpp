@@ -1,5 +1,5 @@
 #include "platform/platformerror.h"
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
 #include <QTest>
 

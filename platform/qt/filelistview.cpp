@@ -1,13 +1,13 @@
 #include "platform/qt/filelistview.h"
 
-#include "platform/filesystem.h"
-#include "platform/hostnames.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/hostnames.h"
 #include "platform/platformerror.h"
 #include "platform/qt/maplistmodel.h"
 #include "platform/qt/maptip.h"
-#include "platform/shownfiles.h"
-#include "platform/wildcard.h"
-#include "platform/winpath.h"
+#include "platform/files/shownfiles.h"
+#include "platform/files/wildcard.h"
+#include "platform/files/winpath.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

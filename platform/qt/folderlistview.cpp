@@ -1,9 +1,9 @@
 #include "platform/qt/folderlistview.h"
 
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 #include "platform/platformerror.h"
-#include "platform/sortednames.h"
-#include "platform/winpath.h"
+#include "platform/files/sortednames.h"
+#include "platform/files/winpath.h"
 
 #include <QAbstractListModel>
 #include <QPainter>

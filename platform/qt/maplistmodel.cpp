@@ -1,6 +1,6 @@
 #include "platform/qt/maplistmodel.h"
 
-#include "platform/hostnames.h"
+#include "platform/files/hostnames.h"
 #include "platform/mapinfo/mapinfostore.h"
 
 MapListModel::MapListModel(MapInfoStore &store, QObject *parent)

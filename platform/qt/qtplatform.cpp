@@ -2,7 +2,7 @@
 
 #include "platform/platformerror.h"
 #include "platform/qt/captionlabel.h"
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/enumeratingplatform.h"
-#include "platform/filesystem.h"
-#include "platform/launcher.h"
+#include "platform/files/enumeratingplatform.h"
+#include "platform/files/filesystem.h"
+#include "platform/games/launcher.h"
 #include "platform/qt/paintpacer.h"
 #include "platform/platform.h"
 

@@ -1,8 +1,8 @@
 #include "fakeplatform.h"
 
 #include "platform/platformerror.h"
-#include "platform/shownfiles.h"
-#include "platform/winpath.h"
+#include "platform/files/shownfiles.h"
+#include "platform/files/winpath.h"
 
 FakePlatform::FakePlatform(FolderSource *folders)
     : EnumeratingPlatform(folders ? *folders : tree)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/enumeratingplatform.h"
+#include "platform/files/enumeratingplatform.h"
 #include "faketree.h"
 #include "core/mapwindow.h"
 #include "platform/platform.h"

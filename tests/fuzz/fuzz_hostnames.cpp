@@ -1,4 +1,4 @@
-#include "platform/hostnames.h"
+#include "platform/files/hostnames.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/keyvalues.h"
+#include "platform/games/keyvalues.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "platform/directoryenumerator.h"
-#include "platform/filesystem.h"
+#include "platform/files/directoryenumerator.h"
+#include "platform/files/filesystem.h"
 #include "platform/platformerror.h"
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
 #include <QDir>
 #include <QFile>

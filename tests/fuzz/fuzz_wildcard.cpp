@@ -1,5 +1,5 @@
 #include "referencewildcard.h"
-#include "platform/wildcard.h"
+#include "platform/files/wildcard.h"
 
 #include <QString>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "platform/launcher.h"
+#include "platform/games/launcher.h"
 
-#include "platform/desktophandler.h"
-#include "platform/hostnames.h"
+#include "platform/games/desktophandler.h"
+#include "platform/files/hostnames.h"
 #include "platform/platform.h"
 #include "platform/platformerror.h"
-#include "platform/registry.h"
+#include "platform/games/registry.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/enumeration.h"
-#include "platform/wildcard.h"
-#include "platform/winpath.h"
+#include "platform/files/wildcard.h"
+#include "platform/files/winpath.h"
 
 #include <array>
 #include <optional>

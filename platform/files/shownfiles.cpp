@@ -1,8 +1,8 @@
-#include "platform/shownfiles.h"
+#include "platform/files/shownfiles.h"
 
-#include "platform/filesystem.h"
-#include "platform/sortednames.h"
-#include "platform/wildcard.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/sortednames.h"
+#include "platform/files/wildcard.h"
 
 QStringList shownFiles(const FolderListing &listing, const QString &pattern)
 {

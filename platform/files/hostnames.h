@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/windowsnames.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -17,15 +19,9 @@ namespace HostNames {
 
 constexpr char16_t escapeBase = 0xF000;
 
-// Characters that Windows allows in no file or folder name.
 constexpr bool isForbiddenInNames(char16_t c)
 {
-    switch (c) {
-    case u'"': case u'*': case u':': case u'<': case u'>': case u'?': case u'|': case u'\\':
-        return true;
-    default:
-        return c < 32;
-    }
+    return WindowsNames::isForbidden(c);
 }
 
 // ASCII bytes that stand for themselves.

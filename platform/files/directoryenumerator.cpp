@@ -1,10 +1,10 @@
-#include "platform/directoryenumerator.h"
+#include "platform/files/directoryenumerator.h"
 
-#include "platform/filesystem.h"
-#include "platform/hostnames.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/hostnames.h"
 #include "platform/platformerror.h"
-#include "platform/wildcard.h"
-#include "platform/winpath.h"
+#include "platform/files/wildcard.h"
+#include "platform/files/winpath.h"
 
 #include <algorithm>
 

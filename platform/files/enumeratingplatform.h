@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/directoryenumerator.h"
+#include "platform/files/directoryenumerator.h"
 #include "platform/platform.h"
 
 // A platform whose directory enumeration lists the given folders (the host's file system, or

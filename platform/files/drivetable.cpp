@@ -1,6 +1,6 @@
-#include "platform/drivetable.h"
+#include "platform/files/drivetable.h"
 
-#include "platform/hostnames.h"
+#include "platform/files/hostnames.h"
 #include "platform/platformerror.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/filesystem.h"
+#include "platform/files/filesystem.h"
 
-#include "platform/folderreadahead.h"
-#include "platform/hostnames.h"
+#include "platform/files/folderreadahead.h"
+#include "platform/files/hostnames.h"
 #include "platform/platformerror.h"
 
 #include <algorithm>

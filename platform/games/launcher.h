@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/desktophandler.h"
-#include "platform/installations.h"
+#include "platform/games/desktophandler.h"
+#include "platform/games/installations.h"
 #include "platform/platform.h"
 
 #include <QProcessEnvironment>

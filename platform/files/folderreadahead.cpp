@@ -1,4 +1,4 @@
-#include "platform/folderreadahead.h"
+#include "platform/files/folderreadahead.h"
 
 #include <cstring>
 #include <thread>

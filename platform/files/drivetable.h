@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 // GLib's headers first: they name struct members "signals", which Qt defines as a keyword.
 #include <gio/gio.h>
 
-#include "platform/desktophandler.h"
+#include "platform/games/desktophandler.h"
 
 #include <QRegularExpression>
 #include <QStringList>

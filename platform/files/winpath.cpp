@@ -1,6 +1,6 @@
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
-#include "platform/hostnames.h"
+#include "platform/files/hostnames.h"
 #include "platform/platformerror.h"
 
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
-#include "platform/registry.h"
+#include "platform/games/registry.h"
 
-#include "platform/hostnames.h"
+#include "platform/files/hostnames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "platform/installations.h"
+#include "platform/games/installations.h"
 
-#include "platform/drivetable.h"
-#include "platform/filesystem.h"
-#include "platform/keyvalues.h"
+#include "platform/files/drivetable.h"
+#include "platform/files/filesystem.h"
+#include "platform/games/keyvalues.h"
 #include "platform/platformerror.h"
-#include "platform/registry.h"
+#include "platform/games/registry.h"
 
 #include <QDir>
 #include <QElapsedTimer>

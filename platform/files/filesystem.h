@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/drivetable.h"
+#include "platform/files/drivetable.h"
 #include "platform/folderkey.h"
-#include "platform/winpath.h"
+#include "platform/files/winpath.h"
 
 #include <QByteArray>
 #include <array>
