@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 bash "$root/tools/install-deps.sh" run
-bash "$root/tools/build.sh" "$build"
+bash "$root/tools/build.sh" "$build" -DBUILD_TESTING=OFF
 
 prefix="${WINEPREFIX:-$HOME/.wine}"
 if ! ls "$prefix"/dosdevices/c:/[Uu][Nn][Rr][Ee][Aa][Ll]/[Ss][Yy][Ss][Tt][Ee][Mm]/[Uu][Nn][Rr][Ee][Aa][Ll].[Ee][Xx][Ee] >/dev/null 2>&1 \

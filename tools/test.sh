@@ -7,6 +7,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
 bash "$root/tools/install-deps.sh" test
-bash "$root/tools/build.sh" "$build" -DTARNWICK_WARNINGS_AS_ERRORS=ON
+bash "$root/tools/build.sh" "$build" -DTARNWICK_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON
 bash "$root/tools/fuzz.sh"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300)
