@@ -42,7 +42,7 @@ MapSearch::Walk::Walk(MapSearch &search)
     : m_search(search)
 {
     if (m_search.m_depth++ == 0)
-        m_search.m_platform.searchBegins();
+        m_search.m_platform.searchBegins(namesWithoutExtension);
 }
 
 MapSearch::Walk::~Walk()

@@ -39,8 +39,10 @@ public:
     // The map folder of a game installation that Wine, a game launcher or a native build
     // keeps, as the program writes it; empty text when there is none.
     virtual QString installedMapFolder() { return {}; }
-    // A search through a tree of folders begins or ends. In between, the platform may keep
-    // folders open and read ahead of the search; what the enumeration returns is the same.
-    virtual void searchBegins() {}
+    // A search through a tree of folders begins or ends; it enters the subfolders whose names
+    // match the wildcard pattern, depth first in the order they are listed. In between, the
+    // platform may keep folders open and read ahead of the search; what the enumeration
+    // returns is the same.
+    virtual void searchBegins(const QString &subfolders) { Q_UNUSED(subfolders); }
     virtual void searchEnds() {}
 };

@@ -4,6 +4,8 @@
 #include "testtree.h"
 
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <unistd.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -43,6 +45,7 @@ private slots:
     void foldersThatFailToReadLeaveNothingOpen();
     void aLowDescriptorLimitKeepsFewOpen();
     void runningOutOfDescriptorsReopensByPath();
+    void aKeptListingIsTakenAsItIsWithinATick();
 
 private:
     static bool walking();
@@ -477,6 +480,34 @@ void TestEnumeration::runningOutOfDescriptorsReopensByPath()
     for (const int fd : taken)
         ::close(fd);
     QCOMPARE(found, QStringList{"DM-Deep.unr"});
+}
+
+namespace {
+
+std::atomic<std::int64_t> fakeTick{0};
+
+std::chrono::nanoseconds fakeTickTime()
+{
+    return std::chrono::nanoseconds(fakeTick.load());
+}
+
+} // namespace
+
+// A listing read within the kernel's clock tick is taken as it is: a change since would not
+// show in the folder's times either. Once older than its lifetime it is read again. The tick
+// is a clock the test moves.
+void TestEnumeration::aKeptListingIsTakenAsItIsWithinATick()
+{
+    FileSystem::Clocks clocks = FileSystem::systemClocks();
+    clocks.tick = fakeTickTime;
+    fakeTick = 1'000'000'000;
+    FileSystem fileSystem(m_fileSystem->drives(), clocks);
+    const WinPath maps = parseWinPath(QStringLiteral("C:\\Unreal\\Maps"));
+    const qsizetype before = fileSystem.list(maps).size();
+    m_tree->file("Unreal/Maps/DM-Added.unr");
+    QCOMPARE(fileSystem.list(maps).size(), before); // the same tick: the kept listing
+    fakeTick += std::chrono::nanoseconds(std::chrono::seconds(1)).count();
+    QCOMPARE(fileSystem.list(maps).size(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestEnumeration)

@@ -465,7 +465,7 @@ void TestPlatformViews::captionsArePacedDuringASearch()
     caption->setText(QStringLiteral("before"));
     QCOMPARE(caption->QLabel::text(), QStringLiteral("before")); // not paced outside a search
 
-    platform.searchBegins();
+    platform.searchBegins(QStringLiteral("*."));
     QElapsedTimer clock;
     clock.start();
     int changes = 0;
@@ -481,7 +481,7 @@ void TestPlatformViews::captionsArePacedDuringASearch()
     QTRY_COMPARE(caption->QLabel::text(), caption->text()); // the last one by the timer
 
     // A search started meanwhile ends first; pacing lasts until the outer one ends.
-    platform.searchBegins();
+    platform.searchBegins(QStringLiteral("*."));
     caption->setText(QStringLiteral("inner"));
     caption->setText(QStringLiteral("last")); // held: at most one of the two is shown at once
     const bool held = caption->QLabel::text() != QStringLiteral("last");

@@ -3,6 +3,8 @@
 #include "testtree.h"
 
 #include <QTest>
+#include <atomic>
+#include <chrono>
 
 // The helpers that read folders ahead of a search on a cold disk.
 class TestReadAhead : public QObject
@@ -12,8 +14,24 @@ private slots:
     void readsTheFoldersASearchEntersOnce();
     void staysABoundedDistanceAheadOfTheWalk();
     void stopsWhileWaitingForTheWalk();
-    void aWalkOnAWarmCacheReadsNothingAhead();
+    void entersTheFoldersThePatternNames();
+    void slowReadsStartTheHelpers_data();
+    void slowReadsStartTheHelpers();
 };
+
+namespace {
+
+// A steady clock that a test moves: each reading advances it by the step, so every folder read
+// takes that long.
+std::atomic<std::int64_t> fakeNow{0};
+std::atomic<std::int64_t> fakeStep{0};
+
+std::chrono::nanoseconds fakeSteady()
+{
+    return std::chrono::nanoseconds(fakeNow.fetch_add(fakeStep.load()));
+}
+
+} // namespace
 
 void TestReadAhead::readsTheFoldersASearchEntersOnce()
 {
@@ -24,10 +42,10 @@ void TestReadAhead::readsTheFoldersASearchEntersOnce()
     tree.folder("Top/old.maps/Inner"); // a name with a dot is not entered
     tree.link("Top/B/B1/loop", tree.path("Top"));
     FolderReadAhead readAhead(4);
-    readAhead.start(QFile::encodeName(tree.path("Top")), 1'000'000);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 1'000'000, QStringLiteral("*."));
     // Top, A, A1, A2, B, B1, and the link, found to lead to a folder already read.
     QTRY_COMPARE(readAhead.foldersRead(), 7);
-    QTest::qWait(50);
+    QTRY_VERIFY(!readAhead.running()); // nothing left to read
     QCOMPARE(readAhead.foldersRead(), 7);
     readAhead.stop();
     QVERIFY(!readAhead.running());
@@ -42,7 +60,7 @@ void TestReadAhead::staysABoundedDistanceAheadOfTheWalk()
     constexpr int helpers = 2;
     constexpr int mostAhead = 4;
     FolderReadAhead readAhead(helpers, mostAhead);
-    readAhead.start(QFile::encodeName(tree.path("Top")), 0);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 0, QStringLiteral("*."));
     QTest::qWait(100);
     QVERIFY2(readAhead.foldersRead() <= mostAhead + helpers, qPrintable(QString::number(readAhead.foldersRead())));
     for (int i = 0; i < 10; ++i)
@@ -61,39 +79,66 @@ void TestReadAhead::stopsWhileWaitingForTheWalk()
     for (int i = 0; i < 20; ++i)
         tree.folder(QStringLiteral("Top/F%1").arg(i));
     FolderReadAhead readAhead(8, 1);
-    readAhead.start(QFile::encodeName(tree.path("Top")), 0);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 0, QStringLiteral("*."));
     QTRY_VERIFY(readAhead.foldersRead() > 0);
     readAhead.stop(); // tells them, and returns
     QVERIFY(!readAhead.running());
     QTRY_VERIFY(!readAhead.helpersFinishing()); // each of the eight ends, also those waiting
     // And starts again for the next walk.
-    readAhead.start(QFile::encodeName(tree.path("Top")), 1000);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 1000, QStringLiteral("*."));
     QTRY_COMPARE(readAhead.foldersRead(), 21);
 }
 
-// Helper threads only compete with the search when the kernel has the folders at hand.
-void TestReadAhead::aWalkOnAWarmCacheReadsNothingAhead()
+// The helpers follow the walk's own rule for the subfolders it enters.
+void TestReadAhead::entersTheFoldersThePatternNames()
 {
     TestTree tree;
-    for (int i = 0; i < 300; ++i)
+    tree.folder("Top/A/A1");
+    tree.folder("Top/A/B2");
+    tree.folder("Top/B/A3");
+    FolderReadAhead readAhead(2);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 1'000'000, QStringLiteral("a*"));
+    QTRY_VERIFY(!readAhead.running());
+    QCOMPARE(readAhead.foldersRead(), 3); // Top, A and A1
+}
+
+void TestReadAhead::slowReadsStartTheHelpers_data()
+{
+    QTest::addColumn<int>("microsecondsARead");
+    QTest::addColumn<bool>("readsAhead");
+
+    QTest::newRow("a warm cache: reads of a few microseconds") << 5 << false;
+    QTest::newRow("just below a disk's read") << 99 << false;
+    QTest::newRow("a cold disk: reads of a millisecond") << 1000 << true;
+}
+
+// Helper threads only compete with the search when the kernel must go to the disk: how long a
+// read took is read on a clock the test moves, whatever the machine is doing.
+void TestReadAhead::slowReadsStartTheHelpers()
+{
+    QFETCH(int, microsecondsARead);
+    QFETCH(bool, readsAhead);
+    TestTree tree;
+    for (int i = 0; i < 100; ++i)
         tree.folder(QStringLiteral("F%1/Inner").arg(i));
     DriveTable drives;
     drives.setDrive(u'C', tree.path());
-    FileSystem fileSystem(drives);
-    for (int pass = 0; pass < 2; ++pass) { // the first pass warms the cache
-        fileSystem.walkBegins();
-        bool readAheadRan = false;
-        for (int i = 0; i < 300; ++i) {
-            for (const QString &folder : {QStringLiteral("F%1").arg(i), QStringLiteral("F%1\\Inner").arg(i)}) {
-                QVERIFY(fileSystem.list(parseWinPath(QStringLiteral("C:\\") + folder)).exists);
-                readAheadRan = readAheadRan || fileSystem.readingAhead();
-            }
+    FileSystem::Clocks clocks = FileSystem::systemClocks();
+    clocks.steady = fakeSteady;
+    // Each read reads the clock twice: before and after.
+    fakeStep = std::chrono::nanoseconds(std::chrono::microseconds(microsecondsARead)).count();
+    FileSystem fileSystem(drives, clocks);
+    fileSystem.walkBegins(QStringLiteral("*."));
+    bool readAheadRan = false;
+    for (int i = 0; i < 100; ++i) {
+        for (const QString &folder : {QStringLiteral("F%1").arg(i), QStringLiteral("F%1\\Inner").arg(i)}) {
+            QVERIFY(fileSystem.list(parseWinPath(QStringLiteral("C:\\") + folder)).exists);
+            readAheadRan = readAheadRan || fileSystem.readingAhead();
         }
-        fileSystem.walkEnds();
-        QVERIFY(!fileSystem.readingAhead());
-        if (pass == 1)
-            QVERIFY(!readAheadRan);
     }
+    fileSystem.walkEnds();
+    QVERIFY(!fileSystem.readingAhead());
+    QCOMPARE(readAheadRan, readsAhead);
 }
 
 QTEST_GUILESS_MAIN(TestReadAhead)

@@ -110,9 +110,9 @@ std::optional<FolderKey> DirectoryEnumerator::folderKey(const QString &folder)
     return listing.key;
 }
 
-void DirectoryEnumerator::walkBegins()
+void DirectoryEnumerator::walkBegins(const QString &subfolders)
 {
-    m_folders.walkBegins();
+    m_folders.walkBegins(subfolders);
 }
 
 void DirectoryEnumerator::walkEnds()

@@ -23,7 +23,8 @@ public:
     QString nextEntry() override;
     std::optional<FolderKey> folderKey(const QString &folder) override;
 
-    void walkBegins();
+    // The walk enters the subfolders whose names match the pattern.
+    void walkBegins(const QString &subfolders = QStringLiteral("*"));
     void walkEnds();
 
 private:

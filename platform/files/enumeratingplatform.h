@@ -17,7 +17,7 @@ public:
     }
     QString nextEntry() override { return m_enumerator.nextEntry(); }
     std::optional<FolderKey> folderKey(const QString &folder) override { return m_enumerator.folderKey(folder); }
-    void searchBegins() override { m_enumerator.walkBegins(); }
+    void searchBegins(const QString &subfolders) override { m_enumerator.walkBegins(subfolders); }
     void searchEnds() override { m_enumerator.walkEnds(); }
 
 private:

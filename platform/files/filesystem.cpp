@@ -37,6 +37,11 @@ std::chrono::nanoseconds tickTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+std::chrono::nanoseconds steadyTime()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 bool sameTime(const struct timespec &a, const struct timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -62,28 +67,6 @@ bool isFolderAt(const QByteArray &path)
     struct stat info;
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-// An open folder, closed when the handle goes.
-using FolderHandle = std::unique_ptr<DIR, int (*)(DIR *)>;
-
-// A file descriptor closed when the handle goes, unless it was handed over; -1 holds nothing.
-class FileHandle
-{
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // Descriptors a walk may keep open: a share of the process's limit, so that the window and
 // the program's other files always have room, and never more than any Windows path needs.
@@ -152,8 +135,14 @@ const QString &FolderListing::name(qsizetype index) const
     return text;
 }
 
-FileSystem::FileSystem(DriveTable drives)
+FileSystem::Clocks FileSystem::systemClocks()
+{
+    return {tickTime, steadyTime};
+}
+
+FileSystem::FileSystem(DriveTable drives, Clocks clocks)
     : m_drives(std::move(drives))
+    , m_clocks(clocks)
 {
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
         m_encodedRoots[size_t(letter - u'A')] = HostNames::toBytes(m_drives.recordedRoot(letter));
@@ -198,16 +187,12 @@ std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder)
             current = exact;
             continue;
         }
-        const FolderHandle dir(::opendir(current.constData()), ::closedir);
-        if (!dir)
-            return std::nullopt;
+        const Descriptor dir = openFolderAt(AT_FDCWD, current.constData());
         QList<QByteArray> candidates;
-        while (const dirent *entry = ::readdir(dir.get())) {
-            if (HostNames::toText(entry->d_name, qsizetype(std::strlen(entry->d_name))).compare(component, Qt::CaseInsensitive) == 0
-                && isFolderAt(current + entry->d_name))
-                candidates.append(QByteArray(entry->d_name));
-        }
-        if (candidates.isEmpty())
+        if (!dir || m_reader.read(dir, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+                if (isFolder && HostNames::toText(name, length).compare(component, Qt::CaseInsensitive) == 0)
+                    candidates.append(QByteArray(name, length));
+            }) != 0 || candidates.isEmpty())
             return std::nullopt;
         std::sort(candidates.begin(), candidates.end());
         current += candidates.first();
@@ -264,11 +249,6 @@ bool samePath(const WinPath &a, const WinPath &b)
     return a.components.size() == b.components.size() && sharedDepth(a, b) == a.components.size();
 }
 
-int openFolderAt(int parentFd, const char *path)
-{
-    return ::openat(parentFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 } // namespace
 
 bool FileSystem::cacheServes(const WinPath &folder)
@@ -284,7 +264,7 @@ bool FileSystem::cacheServes(const QByteArray &hostPath)
 
 bool FileSystem::cacheIsCurrent()
 {
-    const auto age = tickTime() - m_cache.readAt;
+    const auto age = m_clocks.tick() - m_cache.readAt;
     if (age < unchangedWithin)
         return true;
     if (age > cacheLifetime)
@@ -294,17 +274,18 @@ bool FileSystem::cacheIsCurrent()
     struct stat info;
     const bool kept = !m_kept.empty() && m_kept.back().depth == m_cache.folder.components.size()
         && sharedDepth(m_keptPath, m_cache.folder) == m_cache.folder.components.size();
-    const int status = kept ? ::fstat(m_kept.back().fd, &info) : ::stat(m_cache.resolved.constData(), &info);
+    const int status = kept ? ::fstat(m_kept.back().folder.get(), &info) : ::stat(m_cache.resolved.constData(), &info);
     return status == 0 && info.st_dev == m_cache.listing.key.device && info.st_ino == m_cache.listing.key.inode
         && sameTime(info.st_mtim, m_cache.modified) && sameTime(info.st_ctim, m_cache.changed);
 }
 
 // A search may start another while it pumps events (the user picks a new map folder): the
 // walk lasts until the outermost ends.
-void FileSystem::walkBegins()
+void FileSystem::walkBegins(const QString &subfolders)
 {
     if (m_walks++ == 0) {
         m_walk = {};
+        m_walk.subfolders = subfolders;
         m_keptLimit = keptFolderLimit();
     }
 }
@@ -330,7 +311,7 @@ constexpr auto slowRead = std::chrono::microseconds(100);
 constexpr int readsPerLook = 32;
 constexpr int slowReadsPerLook = 8;
 
-void FileSystem::noteWalkRead(std::chrono::steady_clock::duration took)
+void FileSystem::noteWalkRead(std::chrono::nanoseconds took)
 {
     ++m_walk.reads;
     if (m_readAhead && m_readAhead->running()) {
@@ -350,7 +331,7 @@ void FileSystem::noteWalkRead(std::chrono::steady_clock::duration took)
         const int helpers = std::clamp(4 * int(std::thread::hardware_concurrency()), 4, 8);
         m_readAhead = std::make_unique<FolderReadAhead>(helpers);
     }
-    m_readAhead->start(m_walk.firstFolder, m_walk.reads);
+    m_readAhead->start(m_walk.firstFolder, m_walk.reads, m_walk.subfolders);
 }
 
 bool FileSystem::readingAhead() const
@@ -360,10 +341,8 @@ bool FileSystem::readingAhead() const
 
 void FileSystem::keepOnly(qsizetype count)
 {
-    while (qsizetype(m_kept.size()) > count) {
-        ::close(m_kept.back().fd);
+    while (qsizetype(m_kept.size()) > count)
         m_kept.pop_back();
-    }
 }
 
 const FolderListing &FileSystem::list(const WinPath &folder)
@@ -381,11 +360,10 @@ const FolderListing &FileSystem::listByPath(const WinPath &folder)
     if (cacheServes(direct))
         return m_cache.listing;
     QByteArray resolved = direct;
-    int fd = openFolderAt(AT_FDCWD, direct.constData());
-    if (fd < 0 && (fd = openIgnoringCase(folder, errno, resolved)) < 0)
+    Descriptor opened = openFolderAt(AT_FDCWD, direct.constData());
+    if (!opened && !(opened = openIgnoringCase(folder, errno, resolved)))
         return m_missing;
-    const FileHandle owner(fd);
-    readInto(fd, folder, direct, resolved);
+    readInto(opened, folder, direct, resolved);
     return m_cache.listing;
 }
 
@@ -400,9 +378,9 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     keepOnly(keep);
     copyPath(m_keptPath, folder);
 
-    const auto began = std::chrono::steady_clock::now();
+    const auto began = m_clocks.steady();
     QByteArray opened;
-    int fd;
+    Descriptor fd;
     if (m_kept.empty() || m_keptLimit == 0) {
         opened = directHostPath(folder);
         fd = openFolderAt(AT_FDCWD, opened.constData());
@@ -414,81 +392,55 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
                 m_relative += '/';
             appendEncoded(m_relative, folder.components[i]);
         }
-        fd = openFolderAt(above.fd, m_relative.isEmpty() ? "." : m_relative.constData());
+        fd = openFolderAt(above.folder.get(), m_relative.isEmpty() ? "." : m_relative.constData());
     }
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    if (!fd && (errno == EMFILE || errno == ENFILE)) {
         // Out of descriptors: the kept folders make room, and the folder opens by its path.
         keepOnly(0);
         opened = directHostPath(folder);
         fd = openFolderAt(AT_FDCWD, opened.constData());
     }
-    if (fd < 0 && (fd = openIgnoringCase(folder, errno, opened)) < 0)
+    if (!fd && !(fd = openIgnoringCase(folder, errno, opened)))
         return m_missing;
     if (m_walk.reads == 0)
         m_walk.firstFolder = opened;
-    // A folder read again is kept open once. The handle owns the folder until it is kept: a
-    // folder that cannot be read closes with it.
-    FileHandle owner(fd);
+    // A folder read again is kept open once. A folder that cannot be read closes as readInto
+    // throws.
     readInto(fd, folder, {}, {});
     if (m_kept.size() < m_keptLimit && (m_kept.empty() || m_kept.back().depth < folder.components.size()))
-        m_kept.push_back({folder.components.size(), owner.release()});
-    noteWalkRead(std::chrono::steady_clock::now() - began);
+        m_kept.push_back({folder.components.size(), std::move(fd)});
+    noteWalkRead(m_clocks.steady() - began);
     return m_cache.listing;
 }
 
 // After an open failed: opens the folder spelled in another letter case, and says which host
 // folder that is. -1 when there is no such folder (or it vanished while we looked); throws
 // for any other failure.
-int FileSystem::openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened) const
+Descriptor FileSystem::openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened)
 {
     if (!meansMissing(openError))
         cannotRead(folder.text(folder.drive), openError);
     const auto found = resolveIgnoringCase(folder); // also throws for a drive that is not ready
     if (!found)
-        return -1;
+        return {};
     opened = *found;
-    const int fd = openFolderAt(AT_FDCWD, opened.constData());
-    if (fd < 0 && !meansMissing(errno))
+    Descriptor fd = openFolderAt(AT_FDCWD, opened.constData());
+    if (!fd && !meansMissing(errno))
         cannotRead(folder.text(folder.drive), errno);
     return fd;
 }
 
-// Only folders and regular files (or links to them) are entries: a pipe or a device named
-// like a map is neither.
-std::optional<bool> FileSystem::entryIsFolder(int folderFd, unsigned char type, const char *name)
-{
-    switch (type) {
-    case DT_DIR:
-        return true;
-    case DT_REG:
-        return false;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat target;
-        if (::fstatat(folderFd, name, &target, 0) != 0)
-            return std::nullopt; // a dangling link is neither a file nor a folder
-        if (S_ISDIR(target.st_mode))
-            return true;
-        if (S_ISREG(target.st_mode))
-            return false;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
+void FileSystem::readInto(const Descriptor &fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
     forgetCache();
     copyPath(m_cache.folder, folder);
     m_cache.requested = requested;
     m_cache.resolved = resolved;
-    m_cache.readAt = tickTime();
+    m_cache.readAt = m_clocks.tick();
 
     FolderListing &listing = m_cache.listing;
     struct stat info {};
-    if (::fstat(fd, &info) == 0) {
+    if (::fstat(fd.get(), &info) == 0) {
         m_cache.modified = info.st_mtim;
         m_cache.changed = info.st_ctim;
         listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
@@ -496,34 +448,16 @@ void FileSystem::readInto(int fd, const WinPath &folder, const QByteArray &reque
     // A folder that can be read but not searched lists names that cannot be opened. Most
     // folders may be searched by everyone, which needs no further question to the kernel.
     constexpr mode_t searchableByAll = S_IXUSR | S_IXGRP | S_IXOTH;
-    if ((info.st_mode & searchableByAll) != searchableByAll && ::faccessat(fd, ".", X_OK, AT_EACCESS) != 0)
+    if ((info.st_mode & searchableByAll) != searchableByAll && ::faccessat(fd.get(), ".", X_OK, AT_EACCESS) != 0)
         cannotRead(folder.text(folder.drive), errno);
     listing.exists = true;
-    if (const int error = readEntries(fd, listing)) {
+    const int error = m_reader.read(
+        fd, [&](qsizetype bytes) { listing.reserve(bytes, bytes / FolderReader::smallestRecord); },
+        [&](const char *name, qsizetype length, bool isFolder) { listing.addHostName(name, length, isFolder); });
+    if (error) {
         forgetCache();
         cannotRead(folder.text(folder.drive), error);
     }
     m_cache.valid = true;
 }
 
-// The folder's entries straight from the kernel, many to a call, into one buffer kept from
-// folder to folder. Returns the error, or 0.
-int FileSystem::readEntries(int fd, FolderListing &listing)
-{
-    for (;;) {
-        const ssize_t got = m_readEntries(fd, m_entries.data(), m_entries.size());
-        if (got == 0)
-            return 0;
-        if (got < 0)
-            return errno;
-        // No entry takes fewer bytes of the kernel's record than of the listing.
-        constexpr qsizetype smallestRecord = offsetof(struct dirent64, d_name) + 2;
-        listing.reserve(got, got / smallestRecord);
-        for (ssize_t at = 0; at < got;) {
-            const auto *entry = reinterpret_cast<const struct dirent64 *>(m_entries.data() + at);
-            at += entry->d_reclen;
-            if (const auto isFolder = entryIsFolder(fd, entry->d_type, entry->d_name))
-                listing.addHostName(entry->d_name, qsizetype(std::strlen(entry->d_name)), *isFolder);
-        }
-    }
-}

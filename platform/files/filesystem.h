@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/files/descriptor.h"
 #include "platform/files/drivetable.h"
+#include "platform/files/folderreader.h"
 #include "platform/folderkey.h"
 #include "platform/files/winpath.h"
 
@@ -116,19 +118,31 @@ public:
     // for a missing or not-ready drive and for a folder that cannot be read.
     virtual const FolderListing &list(const WinPath &folder) = 0;
 
-    // A walk through many folders, each listed after the folder above it, begins or ends.
-    virtual void walkBegins() {}
+    // A walk through many folders, each listed after the folder above it, begins or ends; it
+    // enters the subfolders whose names match the pattern.
+    virtual void walkBegins(const QString &subfolders) { Q_UNUSED(subfolders); }
     virtual void walkEnds() {}
 };
 
 // Reads folders named by Windows paths. Each component matches its real name exactly if it
-// can, else ignoring letter case. The last folder's listing is kept for a moment (the folder
-// itself is closed once read): the search lists every folder three times, and those listings
-// then cost one read of the folder.
+// can, else ignoring letter case. The last folder's listing is kept for a moment: the search
+// lists every folder four times (its maps, its subfolders, and each once more to tell folders
+// from files), and those listings then cost one read of the folder. Outside a walk, a folder
+// is closed as soon as it is read; during one, the folders above the last one listed stay
+// open until it ends.
 class FileSystem : public FolderSource
 {
 public:
-    explicit FileSystem(DriveTable drives);
+    // The clocks it reads: the kernel's tick clock, which also stamps folders' times, for the
+    // kept listing's age, and a steady clock for how long a read took. Tests pass their own.
+    struct Clocks
+    {
+        std::chrono::nanoseconds (*tick)();
+        std::chrono::nanoseconds (*steady)();
+    };
+    static Clocks systemClocks();
+
+    explicit FileSystem(DriveTable drives, Clocks clocks = systemClocks());
     ~FileSystem();
     FileSystem(const FileSystem &) = delete;
     FileSystem &operator=(const FileSystem &) = delete;
@@ -138,7 +152,7 @@ public:
     const FolderListing &list(const WinPath &folder) override;
     // While a walk lasts, the folders above the last one listed are kept open. When its reads
     // go to the disk, helper threads read the folders ahead of it until it ends.
-    void walkBegins() override;
+    void walkBegins(const QString &subfolders) override;
     void walkEnds() override;
     bool readingAhead() const;
 
@@ -146,10 +160,8 @@ public:
     // a missing or not-ready drive.
     std::optional<QString> hostFolder(const WinPath &folder) const;
 
-    // How a folder's entries are read from its descriptor (getdents64); tests put a failing
-    // read in its place.
-    using EntryReader = std::function<ssize_t(int fd, void *buffer, size_t size)>;
-    void setEntryReader(EntryReader reader) { m_readEntries = std::move(reader); }
+    // Tests put a failing read of a folder's entries in the place of getdents64.
+    void setEntryReader(FolderReader::EntryRead read) { m_reader.setEntryRead(std::move(read)); }
 
 private:
     struct Cache
@@ -167,12 +179,12 @@ private:
     struct OpenFolder
     {
         qsizetype depth; // how many components of the walk's path lead to it
-        int fd;
+        Descriptor folder;
     };
 
     const FolderListing &listByPath(const WinPath &folder);
     const FolderListing &listWalking(const WinPath &folder);
-    int openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened) const;
+    Descriptor openIgnoringCase(const WinPath &folder, int openError, QByteArray &opened);
     void keepOnly(qsizetype count);
     void stopWalking();
     QByteArray directHostPath(const WinPath &folder) const;
@@ -180,10 +192,8 @@ private:
     bool cacheServes(const WinPath &folder);
     bool cacheServes(const QByteArray &hostPath);
     bool cacheIsCurrent();
-    static std::optional<bool> entryIsFolder(int folderFd, unsigned char type, const char *name);
-    void readInto(int fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
-    void noteWalkRead(std::chrono::steady_clock::duration took);
-    int readEntries(int fd, FolderListing &listing);
+    void readInto(const Descriptor &fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved);
+    void noteWalkRead(std::chrono::nanoseconds took);
     void forgetCache();
 
     DriveTable m_drives;
@@ -195,13 +205,15 @@ private:
     // How many a walk keeps: enough for any Windows path, within a share of the process's
     // descriptors; deeper folders are opened from the deepest kept.
     size_t m_keptLimit = 0;
-    EntryReader m_readEntries = [](int fd, void *buffer, size_t size) { return ::getdents64(fd, buffer, size); };
+
     WinPath m_keptPath;             // the last folder listed in the walk, below all kept ones
     QByteArray m_relative;
-    std::vector<char> m_entries = std::vector<char>(64 * 1024);
+    Clocks m_clocks;
+    mutable FolderReader m_reader; // its buffer is kept from folder to folder
     struct Walk
     {
         QByteArray firstFolder; // as the host names it
+        QString subfolders;     // the pattern of the subfolders it enters
         std::int64_t reads = 0;
         int slowReads = 0;
     };

@@ -1,28 +1,37 @@
 #include "platform/files/folderreadahead.h"
 
-#include <cstring>
+#include "platform/files/folderreader.h"
+#include "platform/files/hostnames.h"
+#include "platform/files/wildcard.h"
+
 #include <thread>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // What the helpers of one run share; each helper holds it until it is done.
 struct FolderReadAhead::Shared
 {
-    explicit Shared(std::int64_t ahead, std::int64_t walkedSoFar) : mostAhead(ahead), walked(walkedSoFar) {}
+    Shared(std::int64_t ahead, std::int64_t walkedSoFar, const QString &pattern)
+        : mostAhead(ahead)
+        , subfolderPattern(pattern)
+        , walked(walkedSoFar)
+    {
+    }
 
     bool waitForWork(std::unique_lock<std::mutex> &lock);
     void waitForTheWalk(std::int64_t read);
-    std::vector<QByteArray> readFolder(const QByteArray &path, std::vector<char> &entries);
+    std::vector<QByteArray> readFolder(const QByteArray &path, FolderReader &reader);
+    bool entered(const char *name, qsizetype length) const;
 
     const std::int64_t mostAhead;
+    const QString subfolderPattern;
+    const WildcardPattern entersFolders{subfolderPattern};
     std::atomic<bool> stopping{false};
     std::atomic<std::int64_t> walked;
     std::atomic<int> waitingHelpers{0};
 
-    std::mutex mutex; // taken by the helpers alone
+    std::mutex mutex; // taken by the helpers, and by foldersRead
+    std::atomic<int> helpersWorking{0};
     std::condition_variable workArrived;
     std::vector<QByteArray> pending; // the next folder to read last
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
@@ -41,13 +50,19 @@ FolderReadAhead::~FolderReadAhead()
     stop();
 }
 
-void FolderReadAhead::start(const QByteArray &hostFolder, std::int64_t walked)
+void FolderReadAhead::start(const QByteArray &hostFolder, std::int64_t walked, const QString &subfolders)
 {
     stop();
-    m_shared = std::make_shared<Shared>(m_mostAhead, walked);
+    m_shared = std::make_shared<Shared>(m_mostAhead, walked, subfolders);
     m_shared->pending.push_back(hostFolder);
+    m_shared->helpersWorking = m_helpers;
     for (int i = 0; i < m_helpers; ++i)
         std::thread(help, m_shared).detach();
+}
+
+bool FolderReadAhead::running() const
+{
+    return m_shared && m_shared->helpersWorking.load() > 0;
 }
 
 void FolderReadAhead::walkRead()
@@ -81,7 +96,7 @@ std::int64_t FolderReadAhead::foldersRead() const
 
 void FolderReadAhead::help(const std::shared_ptr<Shared> &shared)
 {
-    std::vector<char> entries(64 * 1024);
+    FolderReader reader;
     std::unique_lock lock(shared->mutex);
     while (shared->waitForWork(lock)) {
         const QByteArray folder = std::move(shared->pending.back());
@@ -91,7 +106,7 @@ void FolderReadAhead::help(const std::shared_ptr<Shared> &shared)
         lock.unlock();
         shared->waitForTheWalk(read);
         const std::vector<QByteArray> subfolders
-            = shared->stopping ? std::vector<QByteArray>() : shared->readFolder(folder, entries);
+            = shared->stopping ? std::vector<QByteArray>() : shared->readFolder(folder, reader);
         lock.lock();
         --shared->reading;
         // The first subfolder is read next, as the walk goes.
@@ -99,6 +114,7 @@ void FolderReadAhead::help(const std::shared_ptr<Shared> &shared)
             shared->pending.push_back(*subfolder);
         shared->workArrived.notify_all();
     }
+    --shared->helpersWorking;
 }
 
 // False once stopped, or when no folder is left and no helper can find more.
@@ -122,40 +138,39 @@ void FolderReadAhead::Shared::waitForTheWalk(std::int64_t folder)
     }
 }
 
+// The walk enters a subfolder whose name matches its pattern; "." and ".." it never enters.
+bool FolderReadAhead::Shared::entered(const char *name, qsizetype length) const
+{
+    const QByteArrayView bytes(name, length);
+    if (bytes == "." || bytes == "..")
+        return false;
+    const bool hasDot = bytes.contains('.');
+    if (const auto matches = entersFolders.matchesHostName(bytes, hasDot))
+        return *matches;
+    return entersFolders.matches(HostNames::toText(name, length));
+}
+
 // The folder's subfolders that the walk would enter, as host paths.
-std::vector<QByteArray> FolderReadAhead::Shared::readFolder(const QByteArray &path, std::vector<char> &entries)
+std::vector<QByteArray> FolderReadAhead::Shared::readFolder(const QByteArray &path, FolderReader &reader)
 {
     std::vector<QByteArray> subfolders;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor folder = openFolderAt(AT_FDCWD, path.constData());
+    if (!folder)
         return subfolders;
     struct stat info;
     bool firstVisit = false;
-    if (::fstat(fd, &info) == 0) {
+    if (::fstat(folder.get(), &info) == 0) {
         const std::lock_guard lock(mutex);
         firstVisit = seen.insert({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}).second;
     }
-    while (firstVisit && !stopping) {
-        const ssize_t got = ::getdents64(fd, entries.data(), entries.size());
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto *entry = reinterpret_cast<const struct dirent64 *>(entries.data() + at);
-            at += entry->d_reclen;
-            if (std::strchr(entry->d_name, '.'))
-                continue; // ".", ".." and names with an extension are not entered
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                struct stat target;
-                isFolder = ::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-            }
-            if (isFolder) {
-                QByteArray subfolder = path;
-                subfolder.append('/').append(entry->d_name);
-                subfolders.push_back(std::move(subfolder));
-            }
+    if (!firstVisit || stopping)
+        return subfolders;
+    reader.read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+        if (isFolder && entered(name, length)) {
+            QByteArray subfolder = path;
+            subfolder.append('/').append(name, length);
+            subfolders.push_back(std::move(subfolder));
         }
-    }
-    ::close(fd);
+    });
     return subfolders;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -13,9 +14,10 @@
 
 // Reads folders ahead of a walk on helper threads, so that a disk that is not in the kernel's
 // cache is read several folders at a time while the walk waits for one. The helpers go through
-// the tree as the walk does: depth first, into folders whose names have no dot, each folder
-// once, and never more than a bounded number of folders ahead of it. They only read: the walk
-// sees the same folders either way, only sooner.
+// the tree as the walk does: depth first in the order the folders are listed, into the
+// subfolders whose names match the walk's pattern, each folder once, and never more than a
+// bounded number of folders ahead of it. They only read: the walk sees the same folders either
+// way, only sooner.
 //
 // The walk's thread never waits for them: it counts its reads and wakes a helper that waits for
 // it, and stopping only tells them to stop. A helper in the middle of a read on a slow disk
@@ -28,15 +30,19 @@ public:
     FolderReadAhead(const FolderReadAhead &) = delete;
     FolderReadAhead &operator=(const FolderReadAhead &) = delete;
 
-    // Starts the helpers at the walk's first folder, once the walk has read that many.
-    void start(const QByteArray &hostFolder, std::int64_t walked);
+    // Starts the helpers at the walk's first folder, once the walk has read that many; they
+    // enter the subfolders whose names match the pattern, as the walk does.
+    void start(const QByteArray &hostFolder, std::int64_t walked, const QString &subfolders);
     // The walk has read one more folder.
     void walkRead();
     // Tells the helpers to stop, and returns at once.
     void stop();
 
-    bool running() const { return m_shared != nullptr; }
-    // Folders the helpers have read since they started; nothing once stopped.
+    // Whether helpers of this run are still reading or waiting for the walk: false once they
+    // have read every folder they could reach, or were stopped.
+    bool running() const;
+    // Folders the helpers have opened to read since they started, a folder reached twice
+    // counted once; nothing once stopped.
     std::int64_t foldersRead() const;
     // Whether a helper of a stopped run is still finishing a read.
     bool helpersFinishing() const { return !m_stopped.expired(); }

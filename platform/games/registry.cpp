@@ -1,5 +1,6 @@
 #include "platform/games/registry.h"
 
+#include "platform/files/descriptor.h"
 #include "platform/files/hostnames.h"
 
 #include <fcntl.h>
@@ -95,24 +96,23 @@ void forEachLine(const QByteArray &registry, Line line)
 QByteArray read(const QString &prefix)
 {
     const QByteArray path = HostNames::toBytes(QString(prefix + QStringLiteral("/system.reg")));
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file)
         return {};
     QByteArray contents;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= sizeCap) {
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= sizeCap) {
         // The bytes read are capped, not the size told: a file may grow while it is read.
         contents.resize(qsizetype(info.st_size));
         qsizetype filled = 0;
         while (filled < contents.size()) {
-            const ssize_t got = ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
+            const ssize_t got = ::read(file.get(), contents.data() + filled, size_t(contents.size() - filled));
             if (got <= 0)
                 break;
             filled += got;
         }
         contents.resize(filled);
     }
-    ::close(fd);
     return contents;
 }
 

@@ -177,9 +177,9 @@ void QtPlatform::pumpEvents()
     m_painting->pump();
 }
 
-void QtPlatform::searchBegins()
+void QtPlatform::searchBegins(const QString &subfolders)
 {
-    EnumeratingPlatform::searchBegins();
+    EnumeratingPlatform::searchBegins(subfolders);
     CaptionLabel::beginPacing();
 }
 

@@ -45,7 +45,7 @@ public:
     void setPointer(Pointer pointer) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override;
-    void searchBegins() override;
+    void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
 
 private:

@@ -48,10 +48,10 @@ void FakePlatform::pumpEvents()
         onPump();
 }
 
-void FakePlatform::searchBegins()
+void FakePlatform::searchBegins(const QString &subfolders)
 {
     ++searchesBegun;
-    EnumeratingPlatform::searchBegins();
+    EnumeratingPlatform::searchBegins(subfolders);
 }
 
 void FakePlatform::searchEnds()

@@ -53,7 +53,7 @@ public:
     void setPointer(Pointer value) override;
     [[noreturn]] void endProgram() override;
     QString installedMapFolder() override { return installedMaps; }
-    void searchBegins() override;
+    void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
 };
 
