@@ -33,16 +33,31 @@ void MapFolder::changeMapFolder()
         return;
     try {
         m_window.Dir1.setPath(answer);
-    } catch (const PlatformError &) {
-        tellFolderRefused(answer);
+    } catch (const PlatformError &error) {
+        tellFolderRefused(answer, error.kind());
         return;
     }
     m_window.File1.setPath(m_window.Dir1.path());
 }
 
-// The views keep the folder they had; the user learns which text was not a folder.
-void MapFolder::tellFolderRefused(const QString &typed)
+// The views keep the folder they had; the user learns which text was not a folder, and why.
+void MapFolder::tellFolderRefused(const QString &typed, PlatformError::Kind why)
 {
-    tellOverHiddenWindow(m_platform, m_window.Form1, QStringLiteral("The folder \"%1\" could not be opened.").arg(typed),
-                         newFolderTitle);
+    const QString reason = [why] {
+        switch (why) {
+        case PlatformError::Kind::Missing:
+            return QStringLiteral(": there is no such folder");
+        case PlatformError::Kind::NotReady:
+            return QStringLiteral(": its drive is not ready");
+        case PlatformError::Kind::Unreadable:
+            return QStringLiteral(": it cannot be read");
+        case PlatformError::Kind::Malformed:
+            return QStringLiteral(": it is not a folder's path");
+        case PlatformError::Kind::Refused:
+            break;
+        }
+        return QString();
+    }();
+    tellOverHiddenWindow(m_platform, m_window.Form1,
+                         QStringLiteral("The folder \"%1\" could not be opened%2.").arg(typed, reason), newFolderTitle);
 }

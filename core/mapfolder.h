@@ -2,6 +2,7 @@
 
 #include "core/gametypes.h"
 #include "core/mapwindow.h"
+#include "platform/platformerror.h"
 
 class Platform;
 
@@ -18,7 +19,7 @@ public:
     void changeMapFolder();
 
 private:
-    void tellFolderRefused(const QString &typed);
+    void tellFolderRefused(const QString &typed, PlatformError::Kind why);
 
     Platform &m_platform;
     MapWindow m_window;

@@ -1,5 +1,6 @@
 #include "core/mapsearch.h"
 
+#include "core/logging.h"
 #include "core/namelist.h"
 #include "platform/platform.h"
 #include "platform/platformerror.h"
@@ -63,8 +64,9 @@ void MapSearch::DirLoop(QString &thispath, const QString &thispattern)
             return;
         listMatches(thispath, thispattern);
         folders = subfolders(thispath);
-    } catch (const PlatformError &) {
-        return; // a drive or folder that cannot be read is passed over
+    } catch (const PlatformError &error) {
+        qCDebug(searchLog) << "passed over:" << error.message(); // a drive or folder that cannot be read
+        return;
     }
 
     if (folders.count() == 0)

@@ -163,7 +163,8 @@ QString StartUp::openGameMapFolder(const QString &mapFolder)
     if (state != FolderState::Readable) {
         folder = nearestExistingFolder(parentOf(mapFolder));
         const QString problem = state == FolderState::Unreadable ? QStringLiteral("cannot be read")
-                                                                 : QStringLiteral("does not exist");
+            : state == FolderState::NotReady                      ? QStringLiteral("is on a drive that is not ready")
+                                                                  : QStringLiteral("does not exist");
         m_platform.showMessage(QStringLiteral("The map folder %1 %2.\rShowing %3 instead.").arg(mapFolder, problem, folder),
                                MessageStyle::Ok, missingFolderTitle);
     }
@@ -179,8 +180,15 @@ StartUp::FolderState StartUp::folderState(const QString &folder)
 {
     try {
         return m_platform.folderKey(folder) ? FolderState::Readable : FolderState::Missing;
-    } catch (const PlatformError &) {
-        return FolderState::Unreadable;
+    } catch (const PlatformError &error) {
+        switch (error.kind()) {
+        case PlatformError::Kind::Missing:
+            return FolderState::Missing;
+        case PlatformError::Kind::NotReady:
+            return FolderState::NotReady;
+        default:
+            return FolderState::Unreadable;
+        }
     }
 }
 

@@ -28,7 +28,7 @@ private:
     void showResolution();
     void showCount();
     QString openGameMapFolder(const QString &mapFolder);
-    enum class FolderState { Readable, Missing, Unreadable };
+    enum class FolderState { Readable, Missing, NotReady, Unreadable };
     FolderState folderState(const QString &folder);
     bool folderExists(const QString &folder);
     QString nearestExistingFolder(QString folder);

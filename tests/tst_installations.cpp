@@ -2,10 +2,13 @@
 #include "platform/games/installations.h"
 #include "platform/games/keyvalues.h"
 #include "platform/games/launcher.h"
+#include "platform/games/logging.h"
 #include "platform/platform.h"
 #include "platform/games/registry.h"
 #include "testtree.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTest>
 
 using Source = Installation::Source;
@@ -252,6 +255,7 @@ private slots:
     void keyValues();
     void registryFolders_data();
     void registryFolders();
+    void filesPassedOverAreLogged();
 };
 
 void TestInstallations::findsAndStartsEachSetup_data()
@@ -462,6 +466,23 @@ void TestInstallations::registryFolders()
     QFETCH(QByteArray, registry);
     QFETCH(QStringList, folders);
     QCOMPARE(WineRegistry::installedGameFolders(registry), folders);
+}
+
+// Silent by default; with the category on, each file passed over is named.
+void TestInstallations::filesPassedOverAreLogged()
+{
+    Home home;
+    build(Setup::MalformedFilesOnly, home);
+    home.file(".local/share/lutris/games/huge.yml", QByteArray(300 * 1024, '#'));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.games.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a YAML map: .*broken.yml")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, larger than 262144 bytes: .*huge.yml")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a JSON object: .*installed.json")));
+    QVERIFY(InstallationFinder(environment).find().isEmpty());
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!gamesLog().isDebugEnabled());
 }
 
 QTEST_GUILESS_MAIN(TestInstallations)

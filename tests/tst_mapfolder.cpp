@@ -92,17 +92,20 @@ void TestMapFolder::changeMapFolder_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("reason"); // after "could not be opened"
+
 
     const QStringList quiet{"hide", "ask:Change Current Map Directory", "show"};
     const QStringList refused = quiet + QStringList{"hide", "message:Change Current Map Directory", "show"};
-    QTest::newRow("cancel or empty OK") << "" << "C:\\Unreal\\Maps" << quiet;
-    QTest::newRow("existing folder") << "C:\\Other" << "C:\\Other" << quiet;
-    QTest::newRow("existing folder, other case and slash") << "c:/other/" << "c:\\other" << quiet;
-    QTest::newRow("blanks are handed over") << "   " << "C:\\Unreal\\Maps" << refused;
-    QTest::newRow("missing folder") << "C:\\Nowhere" << "C:\\Unreal\\Maps" << refused;
-    QTest::newRow("missing drive") << "Q:\\Maps" << "C:\\Unreal\\Maps" << refused;
-    QTest::newRow("a file") << "C:\\Other\\DM-Far.unr" << "C:\\Unreal\\Maps" << refused;
-    QTest::newRow("relative path") << "Maps" << "C:\\Unreal\\Maps" << refused;
+    QTest::newRow("cancel or empty OK") << "" << "C:\\Unreal\\Maps" << quiet << "";
+    QTest::newRow("existing folder") << "C:\\Other" << "C:\\Other" << quiet << "";
+    QTest::newRow("existing folder, other case and slash") << "c:/other/" << "c:\\other" << quiet << "";
+    QTest::newRow("blanks are handed over") << "   " << "C:\\Unreal\\Maps" << refused << ": it is not a folder's path";
+    QTest::newRow("missing folder") << "C:\\Nowhere" << "C:\\Unreal\\Maps" << refused << ": there is no such folder";
+    QTest::newRow("missing drive") << "Q:\\Maps" << "C:\\Unreal\\Maps" << refused << ": there is no such folder";
+    QTest::newRow("drive not ready") << "E:\\Maps" << "C:\\Unreal\\Maps" << refused << ": its drive is not ready";
+    QTest::newRow("a file") << "C:\\Other\\DM-Far.unr" << "C:\\Unreal\\Maps" << refused << ": there is no such folder";
+    QTest::newRow("relative path") << "Maps" << "C:\\Unreal\\Maps" << refused << ": it is not a folder's path";
 }
 
 void TestMapFolder::changeMapFolder()
@@ -110,7 +113,10 @@ void TestMapFolder::changeMapFolder()
     QFETCH(QString, typed);
     QFETCH(QString, folder);
     QFETCH(QStringList, log);
+    QFETCH(QString, reason);
     Fixture fixture;
+    fixture.form.platform.tree.addFolder(QStringLiteral("E:\\Maps"));
+    fixture.form.platform.tree.setNotReady(u'E');
     fixture.form.File1.setPattern(QStringLiteral("dm*.unr"));
     fixture.form.platform.textAnswers = {typed};
     fixture.mapFolder.changeMapFolder();
@@ -124,7 +130,7 @@ void TestMapFolder::changeMapFolder()
     QVERIFY(fixture.form.Form1.visible);
     if (log.size() > 3)
         QCOMPARE(fixture.form.platform.messages.first().prompt,
-                 QStringLiteral("The folder \"%1\" could not be opened.").arg(typed));
+                 QStringLiteral("The folder \"%1\" could not be opened%2.").arg(typed, reason));
 }
 
 QTEST_GUILESS_MAIN(TestMapFolder)

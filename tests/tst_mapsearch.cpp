@@ -5,6 +5,8 @@
 #include "testtree.h"
 
 #include <QProcess>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <fcntl.h>
@@ -208,6 +210,7 @@ void TestMapSearch::platformHearsOfTheWholeSearchOnce()
     search.run(QStringLiteral("C:\\"));
     QCOMPARE(search.platform.searchesBegun, 1);
     QCOMPARE(search.platform.searchesEnded, 1);
+    QCOMPARE(search.platform.searchedSubfolders, QStringLiteral("*.")); // the rule the platform's read-ahead follows
     QCOMPARE(pumpsWithin, int(search.platform.log.count(QStringLiteral("pump"))));
     QVERIFY(pumpsWithin > 0);
 
@@ -244,7 +247,11 @@ void TestMapSearch::unreadableFolderIsPassedOver()
     tree.addFile(QStringLiteral("C:\\Locked\\secret.unr"));
     tree.addFile(QStringLiteral("C:\\Open\\free.unr"));
     tree.makeUnreadable(QStringLiteral("C:\\Locked"));
+    // Passed over on purpose, and logged when asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.search.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over: .*Permission denied")));
     QCOMPARE(search.run(QStringLiteral("C:\\")), QStringList{"c:\\open\\free.unr"});
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(search.Label2.texts.last(), QStringLiteral("c:\\"));
 }
 

@@ -237,7 +237,7 @@ void TestOptionsMenu::failingExitBoxCountsAsNo()
     class FailingBoxes : public FakePlatform
     {
     public:
-        Answer showMessage(const QString &, MessageStyle, const QString &) override { throw PlatformError(QStringLiteral("no box")); }
+        Answer showMessage(const QString &, MessageStyle, const QString &) override { throw PlatformError(PlatformError::Kind::Refused, QStringLiteral("no box")); }
     } platform;
     FakeWindow form(platform.log);
     Dialogs(platform, form).confirmExit();

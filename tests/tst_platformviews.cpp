@@ -23,6 +23,7 @@
 
 Q_DECLARE_METATYPE(MessageStyle)
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(PlatformError::Kind)
 #include <memory>
 
 #include <fcntl.h>
@@ -118,22 +119,30 @@ void TestPlatformViews::folderViewChangeRunsBeforeSetterReturns()
 void TestPlatformViews::folderViewRefusesMissingFolder_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing folder") << "C:\\Unreal\\Music";
-    QTest::newRow("a file") << "C:\\Unreal\\Maps\\Entry.UNR";
-    QTest::newRow("missing drive") << "Q:\\";
-    QTest::newRow("drive not ready") << "D:\\";
-    QTest::newRow("not a path") << "hello";
-    QTest::newRow("blanks") << "   ";
+    QTest::addColumn<PlatformError::Kind>("kind");
+    using Kind = PlatformError::Kind;
+    QTest::newRow("missing folder") << "C:\\Unreal\\Music" << Kind::Missing;
+    QTest::newRow("a file") << "C:\\Unreal\\Maps\\Entry.UNR" << Kind::Missing;
+    QTest::newRow("missing drive") << "Q:\\" << Kind::Missing;
+    QTest::newRow("drive not ready") << "D:\\" << Kind::NotReady;
+    QTest::newRow("not a path") << "hello" << Kind::Malformed;
+    QTest::newRow("blanks") << "   " << Kind::Malformed;
 }
 
 void TestPlatformViews::folderViewRefusesMissingFolder()
 {
     QFETCH(QString, path);
+    QFETCH(PlatformError::Kind, kind);
     FolderListView view(*m_fileSystem);
     view.setPath(QStringLiteral("C:\\Unreal"));
     const QStringList before = rows(view);
     QSignalSpy changes(&view, &FolderListView::pathChanged);
-    QVERIFY_THROWS_EXCEPTION(PlatformError, view.setPath(path));
+    try {
+        view.setPath(path);
+        QFAIL("the folder view took the path");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.kind(), kind);
+    }
     QCOMPARE(view.path(), QStringLiteral("C:\\Unreal"));
     QCOMPARE(rows(view), before);
     QCOMPARE(changes.count(), 0);

@@ -64,7 +64,7 @@ QString DirectoryEnumerator::firstEntry(const QString &pattern, Attributes attri
     while (separator >= 0 && !isSeparator(pattern[separator]))
         --separator;
     if (separator < 0)
-        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
+        throw PlatformError::badFileName(pattern);
     const KeptWildcard &wildcard = wildcardOf(QStringView(pattern).mid(separator + 1), pattern);
     const WinPath &folder = folderOf(pattern, separator + 1);
 
@@ -88,7 +88,7 @@ const DirectoryEnumerator::KeptWildcard &DirectoryEnumerator::wildcardOf(QString
             return kept;
     }
     if (std::any_of(name.begin(), name.end(), isForbiddenInPattern))
-        throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(pattern));
+        throw PlatformError::badFileName(pattern);
     KeptWildcard &kept = m_wildcards[m_nextWildcard];
     m_nextWildcard = (m_nextWildcard + 1) % m_wildcards.size();
     kept.pattern.reset();

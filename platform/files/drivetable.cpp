@@ -108,10 +108,10 @@ QString DriveTable::recordedRoot(QChar letter) const
 QString DriveTable::readyRoot(QChar letter) const
 {
     if (!hasDrive(letter))
-        throw PlatformError(QStringLiteral("Drive %1: does not exist").arg(letter.toUpper()));
+        throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Drive %1: does not exist").arg(letter.toUpper()));
     const QString root = recordedRoot(letter);
     if (!isHostFolder(root))
-        throw PlatformError(QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
+        throw PlatformError(PlatformError::Kind::NotReady, QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
     return root;
 }
 

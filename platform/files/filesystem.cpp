@@ -81,7 +81,7 @@ size_t keptFolderLimit()
 
 [[noreturn]] void cannotRead(const QString &what, int error)
 {
-    throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+    throw PlatformError(PlatformError::Kind::Unreadable, QStringLiteral("Cannot read \"%1\": %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Folders whose open failure only means "no such folder here".

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/descriptor.h"
+#include "platform/files/logging.h"
 
 #include <QByteArray>
 #include <cstring>
@@ -44,6 +45,8 @@ public:
                 at += record->d_reclen;
                 if (const auto isFolder = entryIsFolder(folder.get(), record->d_type, record->d_name))
                     entry(record->d_name, qsizetype(std::strlen(record->d_name)), *isFolder);
+                else
+                    qCDebug(filesLog) << "passed over, neither a file nor a folder:" << record->d_name;
             }
         }
     }

@@ -23,7 +23,7 @@ bool isForbiddenInName(QChar c, bool wildcardsAllowed)
 
 [[noreturn]] void malformed(const QString &path)
 {
-    throw PlatformError(QStringLiteral("Bad file name or number: \"%1\"").arg(path));
+    throw PlatformError::badFileName(path);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/files/drivetable.h"
 #include "platform/files/filesystem.h"
 #include "platform/games/keyvalues.h"
+#include "platform/games/logging.h"
 #include "platform/platformerror.h"
 #include "platform/games/registry.h"
 
@@ -239,21 +240,41 @@ bool InstallationFinder::budgetSpent() const
 QByteArray InstallationFinder::readLauncherFile(const QString &path, qint64 cap) const
 {
     QFile file(path);
-    if (budgetSpent() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return {};
+    if (budgetSpent()) {
+        qCDebug(gamesLog) << "passed over, the finder's time or bytes spent:" << path;
+        return {};
+    }
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        qCDebug(gamesLog) << "passed over, not a regular file that can be read:" << path;
+        return {};
+    }
     const QByteArray bytes = file.read(cap + 1);
     m_bytesRead += bytes.size();
-    return bytes.size() > cap ? QByteArray() : bytes;
+    if (bytes.size() > cap) {
+        qCDebug(gamesLog) << "passed over, larger than" << cap << "bytes:" << path;
+        return {};
+    }
+    return bytes;
 }
 
 std::optional<YAML::Node> InstallationFinder::readYaml(const QString &path) const
 {
-    return parseYaml(readLauncherFile(path, yamlCap));
+    const QByteArray text = readLauncherFile(path, yamlCap);
+    auto document = parseYaml(text);
+    if (!document && !text.isEmpty())
+        qCDebug(gamesLog) << "passed over, not a YAML map:" << path;
+    return document;
 }
 
 QJsonObject InstallationFinder::readJsonObject(const QString &path) const
 {
-    return QJsonDocument::fromJson(readLauncherFile(path, jsonCap)).object();
+    const QByteArray text = readLauncherFile(path, jsonCap);
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject() && !text.isEmpty())
+        qCDebug(gamesLog) << "passed over, not a JSON object:" << path;
+    return document.object();
 }
 
 // A path as Lutris writes it: "~" and "~/..." stand for the home folder.

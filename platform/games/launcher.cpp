@@ -1,6 +1,7 @@
 #include "platform/games/launcher.h"
 
 #include "platform/games/desktophandler.h"
+#include "platform/games/logging.h"
 #include "platform/files/hostnames.h"
 #include "platform/platform.h"
 #include "platform/platformerror.h"
@@ -30,7 +31,7 @@ bool isWebScheme(const QString &scheme)
 
 [[noreturn]] void cannotStart(const QString &commandLine)
 {
-    throw PlatformError(QStringLiteral("Cannot start \"%1\"").arg(commandLine));
+    throw PlatformError(PlatformError::Kind::Refused, QStringLiteral("Cannot start \"%1\"").arg(commandLine));
 }
 
 } // namespace
@@ -68,7 +69,9 @@ bool Launcher::startDetached(const QString &program, const QStringList &argument
     process.setWorkingDirectory(workingFolder);
     // The started program inherits no pipe of ours: nothing here waits for it to finish.
     process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
+    const bool started = process.startDetached();
+    qCDebug(launchLog) << (started ? "started" : "could not start") << program << arguments << "in" << workingFolder;
+    return started;
 }
 
 void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) const
@@ -93,6 +96,7 @@ void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) con
     if (scheme.isEmpty())
         cannotStart(commandLine);
 
+    qCDebug(launchLog) << "no" << program << "on the path: standing in for it with" << address;
     const bool opened = isWebScheme(scheme)
         ? openThroughDesktop(scheme, address) || openThroughWine(scheme, address, windowMode)
         : openThroughWine(scheme, address, windowMode) || openThroughGame(address)

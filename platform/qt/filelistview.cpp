@@ -2,6 +2,7 @@
 
 #include "platform/files/filesystem.h"
 #include "platform/files/hostnames.h"
+#include "platform/files/logging.h"
 #include "platform/platformerror.h"
 #include "platform/qt/maplistmodel.h"
 #include "platform/qt/maptip.h"
@@ -48,8 +49,8 @@ void FileListView::refill()
     QStringList names;
     try {
         names = shownFiles(m_fileSystem.list(parseWinPath(m_path)), m_pattern);
-    } catch (const PlatformError &) {
-        // A folder that cannot be listed shows as empty.
+    } catch (const PlatformError &error) {
+        qCDebug(filesLog) << "the map list shows as empty:" << error.message(); // a folder that cannot be listed
     }
     hideTip();
     m_model->setNames(names, names.isEmpty() ? QByteArray() : hostFolder());

@@ -106,7 +106,7 @@ void FolderListView::setPath(const QString &path)
     const WinPath folder = parseWinPath(path);
     const auto host = m_fileSystem.hostFolder(folder);
     if (!host)
-        throw PlatformError(QStringLiteral("Path not found: \"%1\"").arg(path));
+        throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Path not found: \"%1\"").arg(path));
 
     QStringList subfolders;
     for (const FolderEntry entry : m_fileSystem.list(folder)) {

@@ -37,7 +37,7 @@ void FakePlatform::runCommand(const QString &commandLine, WindowMode windowMode)
 {
     log.append(QStringLiteral("run:") + commandLine);
     if (commandsFail)
-        throw PlatformError(QStringLiteral("cannot start ") + commandLine);
+        throw PlatformError(PlatformError::Kind::Refused, QStringLiteral("cannot start ") + commandLine);
     commands.append({commandLine, windowMode});
 }
 
@@ -51,6 +51,7 @@ void FakePlatform::pumpEvents()
 void FakePlatform::searchBegins(const QString &subfolders)
 {
     ++searchesBegun;
+    searchedSubfolders = subfolders;
     EnumeratingPlatform::searchBegins(subfolders);
 }
 
@@ -72,10 +73,13 @@ void FakePlatform::endProgram()
     throw ProgramEnded();
 }
 
+// As the real view: a text that is no path, a drive missing or not ready, and a folder that is
+// not there are each refused with their own kind of error.
 void FakeFolderView::setPath(const QString &path)
 {
+    m_tree.requireDrive(parseWinPath(path).drive);
     if (!m_tree.folderExists(path))
-        throw PlatformError(QStringLiteral("Path not found: ") + path);
+        throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Path not found: ") + path);
     const QString normal = parseWinPath(path).text(path[0]);
     if (normal == m_path)
         return;

@@ -44,6 +44,7 @@ public:
     QString installedMaps;             // what installedMapFolder answers
     int searchesBegun = 0;
     int searchesEnded = 0;
+    QString searchedSubfolders; // the pattern the last search told it enters
 
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;

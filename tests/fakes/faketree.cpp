@@ -92,17 +92,22 @@ bool FakeTree::folderExists(const QString &path) const
     }
 }
 
+void FakeTree::requireDrive(QChar drive) const
+{
+    if (!m_roots.contains(drive))
+        throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Drive %1: does not exist").arg(drive));
+    if (m_notReady.contains(drive))
+        throw PlatformError(PlatformError::Kind::NotReady, QStringLiteral("Drive %1: is not ready").arg(drive));
+}
+
 const FolderListing &FakeTree::list(const WinPath &folder)
 {
-    if (!m_roots.contains(folder.drive))
-        throw PlatformError(QStringLiteral("Drive %1: does not exist").arg(folder.drive));
-    if (m_notReady.contains(folder.drive))
-        throw PlatformError(QStringLiteral("Drive %1: is not ready").arg(folder.drive));
+    requireDrive(folder.drive);
     m_listings[folder.text(folder.drive).toUpper()]++;
     const int index = find(folder);
     if (index < 0)
         return m_missing;
     if (m_folders[index].unreadable)
-        throw PlatformError(QStringLiteral("Permission denied"));
+        throw PlatformError(PlatformError::Kind::Unreadable, QStringLiteral("Permission denied"));
     return m_folders[index].listing;
 }

@@ -20,6 +20,8 @@ public:
     void makeUnreadable(const QString &folder);
 
     bool folderExists(const QString &path) const;
+    // Throws the error a listing on the drive would: a drive missing or not ready.
+    void requireDrive(QChar drive) const;
     // How many times each folder was listed, by its path as given to list().
     int listings(const QString &folder) const { return m_listings.value(folder.toUpper()); }
 

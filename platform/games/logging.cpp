@@ -1,0 +1,4 @@
+#include "platform/games/logging.h"
+
+Q_LOGGING_CATEGORY(gamesLog, "tarnwick.games", QtInfoMsg)
+Q_LOGGING_CATEGORY(launchLog, "tarnwick.launch", QtInfoMsg)
