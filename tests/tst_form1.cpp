@@ -289,6 +289,15 @@ void TestForm1::loadShapesRaisesAndFillsTheWindow()
     form.hide();
     form.show();
     QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Shown through a plain QWidget, as Qt itself shows windows, it takes the focus all the same.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QWidget &plain = form;
+    plain.hide();
+    plain.show();
+    QTRY_VERIFY(form.isActiveWindow());
 }
 
 void TestForm1::outlineIsTheTwoRoundedRectangles_data()

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // Host names of any bytes, and the text the program sees for them.
 class TestHostNames : public QObject
 {
@@ -27,22 +29,22 @@ void TestHostNames::textOfHostName_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("plain") << QByteArray("DM-Deck16.unr") << u"DM-Deck16.unr"_qs;
-    QTest::newRow("UTF-8") << QByteArray("\xc3\x9cmlaut-K\xc3\xa4rte.unr") << u"Ümlaut-Kärte.unr"_qs;
-    QTest::newRow("outside the BMP") << QByteArray("\xf0\x9f\x8e\xae.unr") << u"🎮.unr"_qs;
-    QTest::newRow("quote") << QByteArray("DM-x\" -ini=evil.ini \".unr") << u"DM-x\uF022 -ini=evil.ini \uF022.unr"_qs;
-    QTest::newRow("backslash") << QByteArray("a\\b") << u"a\uF05Cb"_qs;
-    QTest::newRow("forbidden set") << QByteArray("<>:|?*") << u"\uF03C\uF03E\uF03A\uF07C\uF03F\uF02A"_qs;
-    QTest::newRow("control characters") << QByteArray("tab\there\x01") << u"tab\uF009here\uF001"_qs;
-    QTest::newRow("Latin-1") << QByteArray("caf\xe9") << u"caf\uF0E9"_qs;
-    QTest::newRow("lone byte FF") << QByteArray("\xff") << u"\uF0FF"_qs;
-    QTest::newRow("lone byte FE") << QByteArray("\xfe") << u"\uF0FE"_qs;
-    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << u"\uF0C0\uF0AF"_qs;
-    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << u"\uF0ED\uF0A0\uF080"_qs;
-    QTest::newRow("cut short") << QByteArray("x\xe2\x82") << u"x\uF0E2\uF082"_qs;
+    QTest::newRow("plain") << QByteArray("DM-Deck16.unr") << u"DM-Deck16.unr"_s;
+    QTest::newRow("UTF-8") << QByteArray("\xc3\x9cmlaut-K\xc3\xa4rte.unr") << u"Ümlaut-Kärte.unr"_s;
+    QTest::newRow("outside the BMP") << QByteArray("\xf0\x9f\x8e\xae.unr") << u"🎮.unr"_s;
+    QTest::newRow("quote") << QByteArray("DM-x\" -ini=evil.ini \".unr") << u"DM-x\uF022 -ini=evil.ini \uF022.unr"_s;
+    QTest::newRow("backslash") << QByteArray("a\\b") << u"a\uF05Cb"_s;
+    QTest::newRow("forbidden set") << QByteArray("<>:|?*") << u"\uF03C\uF03E\uF03A\uF07C\uF03F\uF02A"_s;
+    QTest::newRow("control characters") << QByteArray("tab\there\x01") << u"tab\uF009here\uF001"_s;
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9") << u"caf\uF0E9"_s;
+    QTest::newRow("lone byte FF") << QByteArray("\xff") << u"\uF0FF"_s;
+    QTest::newRow("lone byte FE") << QByteArray("\xfe") << u"\uF0FE"_s;
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << u"\uF0C0\uF0AF"_s;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << u"\uF0ED\uF0A0\uF080"_s;
+    QTest::newRow("cut short") << QByteArray("x\xe2\x82") << u"x\uF0E2\uF082"_s;
     // A name that spells an escape character in UTF-8 is kept byte by byte.
-    QTest::newRow("spelled escape") << QByteArray("\xef\x80\xa2") << u"\uF0EF\uF080\uF0A2"_qs;
-    QTest::newRow("other private use") << QByteArray("\xef\x84\x80") << u"\uF100"_qs;
+    QTest::newRow("spelled escape") << QByteArray("\xef\x80\xa2") << u"\uF0EF\uF080\uF0A2"_s;
+    QTest::newRow("other private use") << QByteArray("\xef\x84\x80") << u"\uF100"_s;
 }
 
 void TestHostNames::textOfHostName()
@@ -125,21 +127,21 @@ void TestHostNames::hostileNamesOnDisk()
     FileSystem fileSystem(drives);
     DirectoryEnumerator enumeration(fileSystem);
     QStringList folders;
-    for (QString name = enumeration.firstEntry(u"C:\\*"_qs, Enumeration::Directory); !name.isEmpty();
+    for (QString name = enumeration.firstEntry(u"C:\\*"_s, Enumeration::Directory); !name.isEmpty();
          name = enumeration.nextEntry())
         folders << name;
     QCOMPARE(folders.size(), names.size());
     for (const QByteArray &name : names) {
         const QString text = HostNames::toText(name);
         QVERIFY2(folders.contains(text), name.constData());
-        const QString inside = u"C:\\"_qs + text + u"\\*.unr"_qs;
+        const QString inside = u"C:\\"_s + text + u"\\*.unr"_s;
         QCOMPARE(enumeration.firstEntry(inside, Enumeration::Normal), HostNames::toText("in-" + name + ".unr"));
         QCOMPARE(enumeration.nextEntry(), QString());
     }
     // A pipe named like a map is no file.
-    QCOMPARE(enumeration.firstEntry(u"C:\\*.unr"_qs, Enumeration::Directory), QString());
+    QCOMPARE(enumeration.firstEntry(u"C:\\*.unr"_s, Enumeration::Directory), QString());
     // Qt cannot name every one of these to remove them.
-    QCOMPARE(QProcess::execute(u"rm"_qs, {u"-rf"_qs, tree.path()}), 0);
+    QCOMPARE(QProcess::execute(u"rm"_s, {u"-rf"_s, tree.path()}), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHostNames)

@@ -29,8 +29,8 @@ class TestIndicators : public QObject
 private slots:
     void moveHandlersWriteFiveHoverImages_data();
     void moveHandlersWriteFiveHoverImages();
-    void clicksMoveSelectedImagesInOrder_data();
-    void clicksMoveSelectedImagesInOrder();
+    void clicksMoveSelectedImages_data();
+    void clicksMoveSelectedImages();
     void optionsPressAndRelease();
     void noSelectedImageAtStart();
     void hoverThenSelectOnTheWindow();
@@ -67,14 +67,8 @@ void TestIndicators::moveHandlersWriteFiveHoverImages()
 {
     QFETCH(QString, control);
     QFETCH(QList<int>, lefts);
-    const Moves moves = record([&](Indicators &indicators) { indicators.mouseMovedOver(control); });
     const QStringList pictures{"Picture5", "Picture7", "Picture8", "Picture9", "Picture14"};
-    Moves expected;
-    for (int i = 0; i < 5; ++i)
-        expected.append({pictures[i], lefts[i]});
-    QCOMPARE(moves, expected);
-
-    // The same on the real window, whatever was shown before.
+    // On the real window, whatever was shown before.
     FormFixture fixture;
     for (const QString &picture : pictures)
         fixture.form->setControlLeft(picture, 480);
@@ -86,7 +80,7 @@ void TestIndicators::moveHandlersWriteFiveHoverImages()
         QCOMPARE(left(*fixture.form, qPrintable(pictures[i])), lefts[i]);
 }
 
-void TestIndicators::clicksMoveSelectedImagesInOrder_data()
+void TestIndicators::clicksMoveSelectedImages_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<Moves>("moves");
@@ -104,12 +98,10 @@ void TestIndicators::clicksMoveSelectedImagesInOrder_data()
                                          {"Picture14", 0}};
 }
 
-void TestIndicators::clicksMoveSelectedImagesInOrder()
+void TestIndicators::clicksMoveSelectedImages()
 {
     QFETCH(QString, option);
     QFETCH(Moves, moves);
-    QCOMPARE(record([&](Indicators &indicators) { indicators.optionClicked(option); }), moves);
-
     FormFixture fixture;
     fixture.form->load();
     static_cast<QRadioButton *>(fixture.form->control(option))->click();

@@ -55,7 +55,7 @@ Form1::Form1(QtPlatform &platform)
     m_startUp = std::make_unique<StartUp>(platform, window);
     m_mapFolder = std::make_unique<MapFolder>(platform, window);
     m_launcher = std::make_unique<MapLauncher>(platform, window);
-    m_dialogs = std::make_unique<Dialogs>(platform, *this);
+    m_dialogs = std::make_unique<Dialogs>(platform, m_windowOps);
     m_dragger = new WindowDragger(*this);
     connectHandlers();
     openMenuFromTheKeyboard();
@@ -160,7 +160,7 @@ void Form1::setControlLeft(const QString & name, int twips)
 
 MapWindow Form1::mapWindow()
 {
-    return MapWindow{*this, *m_label1, *m_label2, *m_label3, *m_dir1, *m_file1, *m_list1};
+    return MapWindow{m_windowOps, *m_label1, *m_label2, *m_label3, *m_dir1, *m_file1, *m_list1};
 }
 
 Form2 &Form1::form2()
@@ -180,23 +180,16 @@ void Form1::load()
     m_startUp->locateMaps();
 }
 
-void Form1::hide()
-{
-    QWidget::hide();
-}
-
 // The window takes the focus each time it shows, so that the keyboard reaches the controls
-// outside its outline without a click.
-void Form1::show()
+// outside its outline without a click. The task bar is asked to pass it over once the window
+// has asked to be mapped, which QWidget::setVisible does.
+void Form1::setVisible(bool visible)
 {
-    QWidget::show();
+    QWidget::setVisible(visible);
+    if (!visible)
+        return;
     keepOffTaskbar(*this);
     activateWindow();
-}
-
-void Form1::unload()
-{
-    close();
 }
 
 void Form1::runMenuCommand(MenuCommand command)

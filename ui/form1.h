@@ -25,7 +25,7 @@ class WindowDragger;
 
 // The main window: a borderless, top-most panel cut to two rounded rectangles, built from
 // the control table, with the handlers that tie its controls to map discovery and launching.
-class Form1 : public QWidget, public WindowOps
+class Form1 : public QWidget
 {
     Q_OBJECT
 public:
@@ -52,9 +52,10 @@ public:
     // Created, unseen, the first time the menu is needed.
     Form2 &form2();
 
-    void hide() override;
-    void show() override;
-    void unload() override;
+    // The window as the program's logic sees it: hidden, shown again, closed for good.
+    WindowOps &windowOps() { return m_windowOps; }
+    // The window takes the focus each time it shows, however it is shown.
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,6 +66,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Hides, shows and closes the window for the program's logic, through QWidget's own
+    // methods, so that every way of showing it does the same.
+    class Ops : public WindowOps
+    {
+    public:
+        explicit Ops(Form1 &form) : m_form(form) {}
+        void hide() override { m_form.hide(); }
+        void show() override { m_form.show(); }
+        void unload() override { m_form.close(); }
+
+    private:
+        Form1 &m_form;
+    };
+
     void createControls();
     void watchRowsForTheMouse();
     void setTabOrder();
@@ -74,6 +89,7 @@ private:
     void popUpOptionsMenu();
 
     QtPlatform &m_platform;
+    Ops m_windowOps{*this};
     QHash<QString, QWidget *> m_controls;
     QPixmap m_background;
 
