@@ -34,8 +34,10 @@ QList<QByteArray> fileArguments(int argc, char *argv[])
 
 int listInstallations()
 {
-    for (const Installation &game : InstallationFinder(QProcessEnvironment::systemEnvironment()).find())
-        print(stdout, game.gameFolder + u'\n');
+    for (const Installation &game : InstallationFinder(QProcessEnvironment::systemEnvironment()).find()) {
+        const QByteArray line = game.gameFolder.bytes() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    }
     return 0;
 }
 

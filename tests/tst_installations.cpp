@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <unistd.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+
 using Source = Installation::Source;
 Q_DECLARE_METATYPE(Installation::Source)
 
@@ -256,6 +260,8 @@ private slots:
     void registryFolders_data();
     void registryFolders();
     void filesPassedOverAreLogged();
+    void hostileNamesAreFoundAndLaunched_data();
+    void hostileNamesAreFoundAndLaunched();
 };
 
 void TestInstallations::findsAndStartsEachSetup_data()
@@ -352,16 +358,16 @@ void TestInstallations::findsAndStartsEachSetup()
 
     const QList<Installation> games = InstallationFinder(environment).find();
     QCOMPARE(games.size(), found ? 1 : 0);
-    QCOMPARE(firstPrefix(games), prefix.isEmpty() ? QString() : home.path(prefix));
+    QCOMPARE(firstPrefix(games).text(), prefix.isEmpty() ? QString() : home.path(prefix));
     if (!found)
         return;
     const Installation &installation = games.first();
     QCOMPARE(installation.source, source);
-    QCOMPARE(installation.gameFolder, home.path(game));
-    QVERIFY(installation.mapsFolder.endsWith(QStringLiteral("/Maps")));
+    QCOMPARE(installation.gameFolder.text(), home.path(game));
+    QVERIFY(installation.mapsFolder.bytes().endsWith("/Maps"));
 
-    Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
-    const QString maps = installation.mapsFolder;
+    Launcher launcher(environment, firstPrefix(games).text(), [](const QString &) { return QString(); });
+    const QString maps = installation.mapsFolder.text();
     launcher.setGames(games, [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
@@ -386,9 +392,9 @@ void TestInstallations::driveTableReachesTheMaps()
     environment.insert(QStringLiteral("HOME"), home.path());
     const QList<Installation> games = InstallationFinder(environment).find();
     QCOMPARE(games.size(), 1);
-    const auto drives = DriveTable::fromWinePrefix(firstPrefix(games));
+    const auto drives = DriveTable::fromWinePrefix(firstPrefix(games).text());
     QVERIFY(drives);
-    QCOMPARE(drives->windowsPathOf(games.first().mapsFolder), QStringLiteral("C:\\Unreal Gold\\Maps"));
+    QCOMPARE(drives->windowsPathOf(games.first().mapsFolder.text()), QStringLiteral("C:\\Unreal Gold\\Maps"));
     QCOMPARE(drives->windowsPathOf(home.path("Games")), QStringLiteral("Z:") + home.path("Games").replace(u'/', u'\\'));
     QCOMPARE(DriveTable::withoutPrefix(home.path()).windowsPathOf(home.path("Games/x")), QStringLiteral("C:\\Games\\x"));
 }
@@ -483,6 +489,87 @@ void TestInstallations::filesPassedOverAreLogged()
     QVERIFY(InstallationFinder(environment).find().isEmpty());
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(!gamesLog().isDebugEnabled());
+}
+
+namespace {
+
+// Made by the host's bytes, which need not be UTF-8.
+void makeFile(const QByteArray &path, const QByteArray &content = {})
+{
+    QByteArray folder;
+    for (const QByteArray &part : path.split('/').mid(1, path.count('/') - 1)) {
+        folder += '/' + part;
+        ::mkdir(folder.constData(), 0755);
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+void makePrefix(const QByteArray &prefix)
+{
+    makeFile(prefix + "/system.reg", "WINE REGISTRY Version 2\n");
+    ::mkdir(QByteArray(prefix + "/drive_c").constData(), 0755);
+    ::mkdir(QByteArray(prefix + "/dosdevices").constData(), 0755);
+    QCOMPARE(::symlink("../drive_c", QByteArray(prefix + "/dosdevices/c:").constData()), 0);
+}
+
+QByteArray recordedBytes(const QByteArray &path)
+{
+    QFile file(QString::fromLatin1(path)); // a plain path: the home is
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestInstallations::hostileNamesAreFoundAndLaunched_data()
+{
+    QTest::addColumn<QByteArray>("prefix"); // below the home
+    QTest::addColumn<QByteArray>("game");   // below the prefix
+    QTest::addColumn<bool>("lutris");       // else a bottle
+
+    QTest::newRow("a bottle named in Latin-1, not UTF-8") << QByteArray(".local/share/bottles/bottles/Sp\xe9l") << QByteArray("drive_c/Unreal")
+                                                          << false;
+    QTest::newRow("a prefix and a game folder with characters Windows forbids")
+        << QByteArray("Games/un:real?") << QByteArray("drive_c/Unreal: \"Gold\"") << true;
+}
+
+// The finder, the launcher and the process they start see the same bytes: a path that is not
+// text, or whose names Windows forbids, is found, and the game starts in it.
+void TestInstallations::hostileNamesAreFoundAndLaunched()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, game);
+    QFETCH(bool, lutris);
+    Home home;
+    const QByteArray root = QFile::encodeName(home.path());
+    const QByteArray prefixPath = root + '/' + prefix;
+    const QByteArray gamePath = prefixPath + '/' + game;
+    makePrefix(prefixPath);
+    makeFile(gamePath + "/System/Unreal.exe");
+    makeFile(gamePath + "/Maps/DM-Deck16.unr");
+    if (lutris)
+        makeFile(root + "/.local/share/lutris/games/unreal.yml",
+                 "game:\n  exe: '" + gamePath + "/System/Unreal.exe'\n  prefix: '" + prefixPath + "'\nrunner: wine\n");
+    home.stub("bin/wine");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("PATH"), home.path("bin"));
+
+    const QList<Installation> games = InstallationFinder(environment).find();
+    QCOMPARE(games.size(), 1);
+    QCOMPARE(games.first().gameFolder.bytes(), gamePath);
+    QCOMPARE(firstPrefix(games).bytes(), prefixPath);
+
+    Launcher launcher(environment, firstPrefix(games).text(), [](const QString &) { return QString(); });
+    const QString maps = games.first().mapsFolder.text();
+    launcher.setGames(games, [maps] { return maps; });
+    launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
+    QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
+    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.prefix"))), prefixPath);
+    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.args"))), gamePath + "/System/Unreal.exe\nunreal://DM-Deck16.unr\n");
+    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.cwd"))), gamePath + "/System\n");
 }
 
 QTEST_GUILESS_MAIN(TestInstallations)

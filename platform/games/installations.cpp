@@ -2,6 +2,8 @@
 
 #include "platform/files/drivetable.h"
 #include "platform/files/filesystem.h"
+#include "platform/files/folderreader.h"
+#include "platform/files/hostnames.h"
 #include "platform/games/keyvalues.h"
 #include "platform/games/logging.h"
 #include "platform/platformerror.h"
@@ -21,6 +23,10 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Launchers' files are small: a game's YAML is some hundreds of bytes, Heroic's list of
@@ -32,7 +38,7 @@ constexpr qint64 jsonCap = 1024 * 1024;
 // Folders of launcher files are read no further than this many entries.
 constexpr int mostEntries = 1000;
 
-const QString steamAppId = QStringLiteral("13250");
+const QByteArray steamAppId = "13250";
 
 // Where the game's installers put it inside a prefix, as Windows paths.
 const QStringList wellKnownFolders{
@@ -40,73 +46,49 @@ const QStringList wellKnownFolders{
     QStringLiteral("C:\\GOG Games\\Unreal Gold"), QStringLiteral("C:\\Program Files (x86)\\GOG Galaxy\\Games\\Unreal Gold"),
     QStringLiteral("C:\\Program Files\\GOG Galaxy\\Games\\Unreal Gold")};
 
-// The path below folder whose components match relative's ignoring letter case, exact
-// matches first; empty when there is none.
-QString findIgnoringCase(const QString &folder, const QString &relative)
+bool isWinePrefix(const HostPath &path)
 {
-    QString current = folder;
-    for (const QString &component : relative.split(u'/', Qt::SkipEmptyParts)) {
-        const QString exact = current + u'/' + component;
-        if (QFileInfo::exists(exact)) {
-            current = exact;
-            continue;
-        }
-        const QStringList names = QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                          | QDir::NoDotAndDotDot, QDir::Name);
-        const auto match = std::find_if(names.begin(), names.end(), [&](const QString &name) {
-            return name.compare(component, Qt::CaseInsensitive) == 0;
-        });
-        if (match == names.end())
-            return {};
-        current += u'/' + *match;
-    }
-    return current;
-}
-
-bool isWinePrefix(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path + QStringLiteral("/drive_c")).isDir()
-        && QFileInfo(path + QStringLiteral("/system.reg")).isFile();
+    return !path.isEmpty() && (path / "drive_c").isFolder() && (path / "system.reg").isFile();
 }
 
 struct GameFolder
 {
-    QString folder;
-    QString maps;
-    QString program;
+    HostPath folder;
+    HostPath maps;
+    HostPath program;
 };
 
 // A Windows build of the game: System\Unreal.exe and Maps.
-std::optional<GameFolder> windowsGameAt(const QString &folder)
+std::optional<GameFolder> windowsGameAt(const HostPath &folder)
 {
-    const QString program = findIgnoringCase(folder, QStringLiteral("System/Unreal.exe"));
-    const QString maps = findIgnoringCase(folder, QStringLiteral("Maps"));
-    if (program.isEmpty() || !QFileInfo(program).isFile() || maps.isEmpty() || !QFileInfo(maps).isDir())
+    if (folder.isEmpty())
         return std::nullopt;
-    return GameFolder{QDir::cleanPath(folder), maps, program};
+    const auto program = folder.findIgnoringCase("System/Unreal.exe");
+    const auto maps = folder.findIgnoringCase("Maps");
+    if (!program || !program->isFile() || !maps || !maps->isFolder())
+        return std::nullopt;
+    return GameFolder{folder.cleaned(), *maps, *program};
 }
 
 // The native programs of the community builds, this machine's own first.
-QStringList nativePrograms()
+QList<QByteArray> nativePrograms()
 {
-    QStringList programs{QStringLiteral("System64/unreal-bin-amd64"), QStringLiteral("System/unreal-bin-x86"),
-                         QStringLiteral("SystemARM64/unreal-bin-arm64")};
+    QList<QByteArray> programs{"System64/unreal-bin-amd64", "System/unreal-bin-x86", "SystemARM64/unreal-bin-arm64"};
     if (QSysInfo::currentCpuArchitecture().startsWith(u"arm"))
         programs.move(2, 0);
     else if (QSysInfo::currentCpuArchitecture() == u"i386")
         programs.move(1, 0);
-    return programs << QStringLiteral("System64/UnrealLinux.bin") << QStringLiteral("System/UnrealLinux.bin");
+    return programs << "System64/UnrealLinux.bin" << "System/UnrealLinux.bin";
 }
 
-std::optional<GameFolder> nativeGameAt(const QString &folder)
+std::optional<GameFolder> nativeGameAt(const HostPath &folder)
 {
-    const QString maps = findIgnoringCase(folder, QStringLiteral("Maps"));
-    if (maps.isEmpty() || !QFileInfo(maps).isDir())
+    const auto maps = folder.findIgnoringCase("Maps");
+    if (!maps || !maps->isFolder())
         return std::nullopt;
-    for (const QString &relative : nativePrograms()) {
-        const QString program = findIgnoringCase(folder, relative);
-        if (!program.isEmpty() && QFileInfo(program).isExecutable() && QFileInfo(program).isFile())
-            return GameFolder{QDir::cleanPath(folder), maps, program};
+    for (const QByteArray &relative : nativePrograms()) {
+        if (const auto program = folder.findIgnoringCase(relative); program && program->isExecutableFile())
+            return GameFolder{folder.cleaned(), *maps, *program};
     }
     return std::nullopt;
 }
@@ -120,21 +102,20 @@ Installation installationOf(const GameFolder &game, Installation::Source source)
     return found;
 }
 
-Installation underWine(const GameFolder &game, Installation::Source source, const QString &prefix, const QString &wine)
+Installation underWine(const GameFolder &game, Installation::Source source, const HostPath &prefix, const HostPath &wine)
 {
     Installation found = installationOf(game, source);
     found.prefix = prefix;
     found.wine = wine;
-    found.start = {wine.isEmpty() ? QStringLiteral("wine") : wine, {game.program}, {{QStringLiteral("WINEPREFIX"), prefix}},
-                   QFileInfo(game.program).absolutePath()};
+    found.start = {wine.isEmpty() ? QByteArray("wine") : wine.bytes(), {game.program.bytes()}, {{"WINEPREFIX", prefix.bytes()}},
+                   game.program.parent()};
     return found;
 }
 
-bool alreadyFound(const QList<Installation> &found, const QString &gameFolder)
+bool alreadyFound(const QList<Installation> &found, const HostPath &gameFolder)
 {
-    const QString canonical = QFileInfo(gameFolder).canonicalFilePath();
     return std::any_of(found.begin(), found.end(), [&](const Installation &installation) {
-        return QFileInfo(installation.gameFolder).canonicalFilePath() == canonical;
+        return installation.gameFolder.sameFileAs(gameFolder);
     });
 }
 
@@ -168,24 +149,31 @@ std::optional<YAML::Node> parseYaml(const QByteArray &text)
 }
 
 
-// The entries of a folder, by name, at most mostEntries of them.
-QStringList entriesIn(const QString &folder, const QStringList &patterns, QDir::Filters filters)
+// The entries of a folder, by their host names, at most mostEntries of them: its folders, or
+// its files whose names end so.
+QList<HostPath> entriesIn(const HostPath &folder, bool folders, QByteArrayView ending = {})
 {
-    QStringList paths;
-    for (QDirIterator entries(folder, patterns, filters); entries.hasNext() && paths.size() < mostEntries;)
-        paths << entries.next();
-    paths.sort();
+    QList<HostPath> paths;
+    const Descriptor opened = openFolderAt(AT_FDCWD, folder.c_str());
+    if (!opened)
+        return paths;
+    FolderReader().read(opened, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+        const QByteArrayView bytes(name, length);
+        if (paths.size() < mostEntries && isFolder == folders && bytes != "." && bytes != ".." && bytes.endsWith(ending))
+            paths << folder / bytes;
+    });
+    std::sort(paths.begin(), paths.end(), [](const HostPath &a, const HostPath &b) { return a.bytes() < b.bytes(); });
     return paths;
 }
 
-QStringList filesIn(const QString &folder, const QString &pattern)
+QList<HostPath> filesIn(const HostPath &folder, QByteArrayView ending)
 {
-    return entriesIn(folder, {pattern}, QDir::Files);
+    return entriesIn(folder, false, ending);
 }
 
-QStringList foldersIn(const QString &folder)
+QList<HostPath> foldersIn(const HostPath &folder)
 {
-    return entriesIn(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return entriesIn(folder, true);
 }
 
 // A value of the environment, or its default when it is unset or empty (the XDG rule).
@@ -206,12 +194,13 @@ QString withoutHeroicSpecials(QString title)
 
 } // namespace
 
+// The environment's text is the host names' text: each path in it turns back into its bytes.
 InstallationFinder::InstallationFinder(const QProcessEnvironment &environment)
 {
-    m_home = environmentValue(environment, QStringLiteral("HOME"), QDir::homePath());
-    m_dataHome = environmentValue(environment, QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
-    m_configHome = environmentValue(environment, QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
-    m_winePrefix = environment.value(QStringLiteral("WINEPREFIX"));
+    m_home = HostPath::fromText(environmentValue(environment, QStringLiteral("HOME"), QDir::homePath()));
+    m_dataHome = HostPath::fromText(environmentValue(environment, QStringLiteral("XDG_DATA_HOME"), m_home.text() + QStringLiteral("/.local/share")));
+    m_configHome = HostPath::fromText(environmentValue(environment, QStringLiteral("XDG_CONFIG_HOME"), m_home.text() + QStringLiteral("/.config")));
+    m_winePrefix = HostPath::fromText(environment.value(QStringLiteral("WINEPREFIX")));
 }
 
 QList<Installation> InstallationFinder::find() const
@@ -220,8 +209,8 @@ QList<Installation> InstallationFinder::find() const
     m_bytesRead = 0;
     QList<Installation> found;
     if (!m_winePrefix.isEmpty())
-        addPrefixGames(found, m_winePrefix, Installation::Source::WinePrefix, QString());
-    addPrefixGames(found, m_home + QStringLiteral("/.wine"), Installation::Source::WinePrefix, QString());
+        addPrefixGames(found, m_winePrefix, Installation::Source::WinePrefix, {});
+    addPrefixGames(found, m_home / ".wine", Installation::Source::WinePrefix, {});
     addLutris(found);
     addBottles(found);
     addHeroic(found);
@@ -237,71 +226,77 @@ bool InstallationFinder::budgetSpent() const
 
 // A launcher's file, when it is a regular file of at most `cap` bytes. The bytes read are
 // counted, not the size the file tells: a file of /proc tells 0 and reads without end.
-QByteArray InstallationFinder::readLauncherFile(const QString &path, qint64 cap) const
+QByteArray InstallationFinder::readLauncherFile(const HostPath &path, qint64 cap) const
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
+    if (!path.exists())
         return {};
     if (budgetSpent()) {
-        qCDebug(gamesLog) << "passed over, the finder's time or bytes spent:" << path;
+        qCDebug(gamesLog) << "passed over, the finder's time or bytes spent:" << path.text();
         return {};
     }
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        qCDebug(gamesLog) << "passed over, not a regular file that can be read:" << path;
+    // Not blocking: a pipe in a launcher file's place must not hold the start.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        qCDebug(gamesLog) << "passed over, not a regular file that can be read:" << path.text();
         return {};
     }
-    const QByteArray bytes = file.read(cap + 1);
-    m_bytesRead += bytes.size();
-    if (bytes.size() > cap) {
-        qCDebug(gamesLog) << "passed over, larger than" << cap << "bytes:" << path;
+    QByteArray bytes(cap + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (ssize_t got; filled < bytes.size() && (got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled))) > 0;)
+        filled += got;
+    bytes.truncate(filled);
+    m_bytesRead += filled;
+    if (filled > cap) {
+        qCDebug(gamesLog) << "passed over, larger than" << cap << "bytes:" << path.text();
         return {};
     }
     return bytes;
 }
 
-std::optional<YAML::Node> InstallationFinder::readYaml(const QString &path) const
+std::optional<YAML::Node> InstallationFinder::readYaml(const HostPath &path) const
 {
     const QByteArray text = readLauncherFile(path, yamlCap);
     auto document = parseYaml(text);
     if (!document && !text.isEmpty())
-        qCDebug(gamesLog) << "passed over, not a YAML map:" << path;
+        qCDebug(gamesLog) << "passed over, not a YAML map:" << path.text();
     return document;
 }
 
-QJsonObject InstallationFinder::readJsonObject(const QString &path) const
+QJsonObject InstallationFinder::readJsonObject(const HostPath &path) const
 {
     const QByteArray text = readLauncherFile(path, jsonCap);
     const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isObject() && !text.isEmpty())
-        qCDebug(gamesLog) << "passed over, not a JSON object:" << path;
+        qCDebug(gamesLog) << "passed over, not a JSON object:" << path.text();
     return document.object();
 }
 
 // A path as Lutris writes it: "~" and "~/..." stand for the home folder.
-QString InstallationFinder::expandedHome(const QString &path) const
+HostPath InstallationFinder::expandedHome(const QString &path) const
 {
     if (path == u"~" || path.startsWith(u"~/"))
-        return m_home + path.mid(1);
-    return path;
+        return m_home / HostNames::toBytes(QStringView(path).mid(2));
+    return HostPath::fromText(path);
 }
 
 // The game where the prefix's registry says an installer put it, or at a well-known folder.
-void InstallationFinder::addPrefixGames(QList<Installation> &found, const QString &prefix,
-                                        Installation::Source source, const QString &wine) const
+void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPath &prefix,
+                                        Installation::Source source, const HostPath &wine) const
 {
     if (budgetSpent() || !isWinePrefix(prefix))
         return;
-    const auto drives = DriveTable::fromWinePrefix(prefix);
+    const auto drives = DriveTable::fromWinePrefix(prefix.text());
     if (!drives)
         return;
-    const QByteArray registry = WineRegistry::read(prefix);
+    const QByteArray registry = WineRegistry::read(prefix.text());
     m_bytesRead += registry.size();
     const FileSystem fileSystem(*drives);
     for (const QString &folder : WineRegistry::installedGameFolders(registry) + wellKnownFolders) {
         try {
             const auto host = fileSystem.hostFolder(parseWinPath(folder));
-            if (const auto game = host ? windowsGameAt(*host) : std::nullopt)
-                add(found, underWine(*game, source, QDir::cleanPath(prefix), wine));
+            if (const auto game = host ? windowsGameAt(HostPath::fromText(*host)) : std::nullopt)
+                add(found, underWine(*game, source, prefix.cleaned(), wine));
         } catch (const PlatformError &) {
             // A folder on a drive the prefix lacks, or no path at all.
         }
@@ -312,34 +307,33 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const QStrin
 // Flatpak keeps its own, with its own Wine runners.
 void InstallationFinder::addLutris(QList<Installation> &found) const
 {
-    const QString flatpak = m_home + QStringLiteral("/.var/app/net.lutris.Lutris");
+    const HostPath flatpak = m_home / ".var/app/net.lutris.Lutris";
     const struct
     {
-        QString games;
-        QString data;
+        HostPath games;
+        HostPath data;
     } places[] = {
-        {m_dataHome + QStringLiteral("/lutris/games"), m_dataHome + QStringLiteral("/lutris")},
-        {m_configHome + QStringLiteral("/lutris/games"), m_dataHome + QStringLiteral("/lutris")},
-        {flatpak + QStringLiteral("/data/lutris/games"), flatpak + QStringLiteral("/data/lutris")},
-        {flatpak + QStringLiteral("/config/lutris/games"), flatpak + QStringLiteral("/data/lutris")},
+        {m_dataHome / "lutris/games", m_dataHome / "lutris"},
+        {m_configHome / "lutris/games", m_dataHome / "lutris"},
+        {flatpak / "data/lutris/games", flatpak / "data/lutris"},
+        {flatpak / "config/lutris/games", flatpak / "data/lutris"},
     };
     for (const auto &place : places) {
-        for (const QString &file : filesIn(place.games, QStringLiteral("*.yml"))) {
+        for (const HostPath &file : filesIn(place.games, ".yml")) {
             const auto config = readYaml(file);
             if (!config)
                 continue;
-            const QString prefix = expandedHome(yamlText(*config, "game", "prefix"));
+            const HostPath prefix = expandedHome(yamlText(*config, "game", "prefix"));
             if (!isWinePrefix(prefix))
                 continue;
             const QString version = yamlText(*config, "wine", "version");
-            const QString runner = place.data + QStringLiteral("/runners/wine/") + version + QStringLiteral("/bin/wine");
-            const QString wine = !version.isEmpty() && QFileInfo(runner).isExecutable() ? runner : QString();
-            QString exe = expandedHome(yamlText(*config, "game", "exe"));
-            if (!exe.isEmpty() && QFileInfo(exe).isRelative())
-                exe = prefix + u'/' + exe;
-            const QString besideExe = QFileInfo(QFileInfo(exe).absolutePath()).absolutePath();
-            if (const auto game = exe.isEmpty() ? std::nullopt : windowsGameAt(besideExe))
-                add(found, underWine(*game, Installation::Source::Lutris, QDir::cleanPath(prefix), wine));
+            const HostPath runner = place.data / (QByteArray("runners/wine/") + HostNames::toBytes(version) + "/bin/wine");
+            const HostPath wine = !version.isEmpty() && runner.isExecutableFile() ? runner : HostPath();
+            HostPath exe = expandedHome(yamlText(*config, "game", "exe"));
+            if (!exe.isEmpty() && !exe.isAbsolute())
+                exe = prefix / exe.bytes();
+            if (const auto game = exe.isEmpty() ? std::nullopt : windowsGameAt(exe.parent().parent()))
+                add(found, underWine(*game, Installation::Source::Lutris, prefix.cleaned(), wine));
             addPrefixGames(found, prefix, Installation::Source::Lutris, wine);
         }
     }
@@ -348,19 +342,19 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
 // The bottles of one Bottles data folder: those in its bottles folder (or the folder its
 // preferences moved them to), and those made with a path of their own, which leave only a
 // placeholder naming it.
-QStringList InstallationFinder::bottlesOf(const QString &data) const
+QList<HostPath> InstallationFinder::bottlesOf(const HostPath &data) const
 {
-    QString folder = data + QStringLiteral("/bottles");
-    if (const auto settings = readYaml(data + QStringLiteral("/data.yml"))) {
-        const QString custom = yamlText(*settings, nullptr, "custom_bottles_path");
-        if (!custom.isEmpty() && QFileInfo(custom).isAbsolute())
+    HostPath folder = data / "bottles";
+    if (const auto settings = readYaml(data / "data.yml")) {
+        const HostPath custom = HostPath::fromText(yamlText(*settings, nullptr, "custom_bottles_path"));
+        if (custom.isAbsolute())
             folder = custom;
     }
-    QStringList bottles;
-    for (const QString &bottle : foldersIn(folder)) {
-        const auto placeholder = readYaml(bottle + QStringLiteral("/placeholder.yml"));
-        const QString path = placeholder ? yamlText(*placeholder, nullptr, "Path") : QString();
-        bottles << (QFileInfo(path).isAbsolute() ? path : bottle);
+    QList<HostPath> bottles;
+    for (const HostPath &bottle : foldersIn(folder)) {
+        const auto placeholder = readYaml(bottle / "placeholder.yml");
+        const HostPath path = HostPath::fromText(placeholder ? yamlText(*placeholder, nullptr, "Path") : QString());
+        bottles << (path.isAbsolute() ? path : bottle);
     }
     return bottles;
 }
@@ -368,14 +362,13 @@ QStringList InstallationFinder::bottlesOf(const QString &data) const
 // Each bottle is a prefix; bottle.yml names the Wine it runs with.
 void InstallationFinder::addBottles(QList<Installation> &found) const
 {
-    for (const QString &data : QStringList{m_dataHome + QStringLiteral("/bottles"),
-                                m_home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles")}) {
-        for (const QString &bottle : bottlesOf(data)) {
-            QString wine;
-            if (const auto config = readYaml(bottle + QStringLiteral("/bottle.yml"))) {
+    for (const HostPath &data : {m_dataHome / "bottles", m_home / ".var/app/com.usebottles.bottles/data/bottles"}) {
+        for (const HostPath &bottle : bottlesOf(data)) {
+            HostPath wine;
+            if (const auto config = readYaml(bottle / "bottle.yml")) {
                 const QString runner = yamlText(*config, nullptr, "Runner");
-                const QString program = data + QStringLiteral("/runners/") + runner + QStringLiteral("/bin/wine");
-                if (!runner.isEmpty() && QFileInfo(program).isExecutable())
+                const HostPath program = data / (QByteArray("runners/") + HostNames::toBytes(runner) + "/bin/wine");
+                if (!runner.isEmpty() && program.isExecutableFile())
                     wine = program;
             }
             addPrefixGames(found, bottle, Installation::Source::Bottles, wine);
@@ -392,47 +385,44 @@ void InstallationFinder::addHeroic(QList<Installation> &found) const
     // Heroic puts the home folder where a path's first "~" stands.
     const auto expanded = [this](QString path) {
         const qsizetype tilde = path.indexOf(u'~');
-        return tilde < 0 ? path : path.replace(tilde, 1, m_home);
+        return HostPath::fromText(tilde < 0 ? path : path.replace(tilde, 1, m_home.text()));
     };
-    for (const QString &config : QStringList{m_configHome + QStringLiteral("/heroic"),
-                                  m_home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
-        const QJsonArray installed =
-            readJsonObject(config + QStringLiteral("/gog_store/installed.json")).value(QStringLiteral("installed")).toArray();
+    for (const HostPath &config : {m_configHome / "heroic", m_home / ".var/app/com.heroicgameslauncher.hgl/config/heroic"}) {
+        const QJsonArray installed = readJsonObject(config / "gog_store/installed.json").value(QStringLiteral("installed")).toArray();
         if (installed.isEmpty())
             continue;
-        const QJsonObject defaults = readJsonObject(config + QStringLiteral("/config.json")).value(QStringLiteral("defaultSettings")).toObject();
+        const QJsonObject defaults = readJsonObject(config / "config.json").value(QStringLiteral("defaultSettings")).toObject();
         for (const QJsonValue &entry : installed) {
             const QString appName = entry[QStringLiteral("appName")].toString();
             const auto game = windowsGameAt(expanded(entry[QStringLiteral("install_path")].toString()));
             if (!game || appName.isEmpty())
                 continue;
-            const QJsonObject settings = readJsonObject(config + QStringLiteral("/GamesConfig/") + appName
-                                                        + QStringLiteral(".json"))
+            const QJsonObject settings = readJsonObject(config / (QByteArray("GamesConfig/") + HostNames::toBytes(appName) + ".json"))
                                              .value(appName)
                                              .toObject();
-            QString prefix = expanded(settings.value(QStringLiteral("winePrefix")).toString());
+            HostPath prefix = expanded(settings.value(QStringLiteral("winePrefix")).toString());
             if (prefix.isEmpty()) {
-                const QString base = expanded(defaults.value(QStringLiteral("winePrefix"))
-                                                  .toString(m_home + QStringLiteral("/Games/Heroic/Prefixes/default")));
-                prefix = base + u'/' + withoutHeroicSpecials(QFileInfo(game->folder).fileName());
+                const HostPath base = expanded(defaults.value(QStringLiteral("winePrefix"))
+                                                   .toString(m_home.text() + QStringLiteral("/Games/Heroic/Prefixes/default")));
+                prefix = base / HostNames::toBytes(withoutHeroicSpecials(HostNames::toText(game->folder.fileName())));
             }
             QJsonObject version = settings.value(QStringLiteral("wineVersion")).toObject();
             if (version.value(QStringLiteral("bin")).toString().isEmpty())
                 version = defaults.value(QStringLiteral("wineVersion")).toObject();
-            const QString bin = expanded(version.value(QStringLiteral("bin")).toString());
+            const HostPath bin = expanded(version.value(QStringLiteral("bin")).toString());
             if (bin.isEmpty())
                 continue;
             if (version.value(QStringLiteral("type")).toString() != u"proton") {
-                add(found, underWine(*game, Installation::Source::Heroic, QDir::cleanPath(prefix), bin));
+                add(found, underWine(*game, Installation::Source::Heroic, prefix.cleaned(), bin));
                 continue;
             }
             // Proton keeps the prefix one folder down and is started through its own script.
-            Installation proton = underWine(*game, Installation::Source::Heroic, QDir::cleanPath(prefix + QStringLiteral("/pfx")), QString());
+            Installation proton = underWine(*game, Installation::Source::Heroic, (prefix / "pfx").cleaned(), {});
             proton.systemWineAllowed = false;
-            proton.start = {bin, {QStringLiteral("run"), game->program},
-                            {{QStringLiteral("STEAM_COMPAT_DATA_PATH"), QDir::cleanPath(prefix)},
-                             {QStringLiteral("STEAM_COMPAT_CLIENT_INSTALL_PATH"), m_home + QStringLiteral("/.steam/steam")}},
-                            QFileInfo(game->program).absolutePath()};
+            proton.start = {bin.bytes(), {"run", game->program.bytes()},
+                            {{"STEAM_COMPAT_DATA_PATH", prefix.cleaned().bytes()},
+                             {"STEAM_COMPAT_CLIENT_INSTALL_PATH", (m_home / ".steam/steam").bytes()}},
+                            game->program.parent()};
             add(found, proton);
         }
     }
@@ -461,31 +451,30 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
 {
     struct SteamRoot
     {
-        QString folder;
+        HostPath folder;
         GameStart start;
     };
-    const GameStart native{QStringLiteral("steam"), {QStringLiteral("-applaunch"), steamAppId}, {}, {}};
-    const GameStart flatpak{QStringLiteral("flatpak"),
-                            {QStringLiteral("run"), QStringLiteral("com.valvesoftware.Steam"), QStringLiteral("-applaunch"), steamAppId},
-                            {},
-                            {}};
+    const GameStart native{"steam", {"-applaunch", steamAppId}, {}, {}};
+    const GameStart flatpak{"flatpak", {"run", "com.valvesoftware.Steam", "-applaunch", steamAppId}, {}, {}};
     const SteamRoot roots[] = {
-        {m_dataHome + QStringLiteral("/Steam"), native},
-        {m_home + QStringLiteral("/.steam/steam"), native},
-        {m_home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam"), flatpak},
+        {m_dataHome / "Steam", native},
+        {m_home / ".steam/steam", native},
+        {m_home / ".var/app/com.valvesoftware.Steam/.local/share/Steam", flatpak},
     };
     for (const SteamRoot &root : roots) {
-        const QString listFile = findIgnoringCase(root.folder, QStringLiteral("steamapps/libraryfolders.vdf"));
-        const auto libraries = parseKeyValues(listFile.isEmpty() ? QByteArray() : readLauncherFile(listFile, jsonCap));
-        const QStringList paths = QStringList{root.folder} + steamLibraries(libraries ? libraries->child(u"libraryfolders") : nullptr);
-        for (const QString &library : paths) {
-            const QString steamApps = findIgnoringCase(library, QStringLiteral("steamapps"));
-            const auto game = steamApps.isEmpty() ? std::nullopt : windowsGameAt(steamApps + QStringLiteral("/common/Unreal Gold"));
+        const auto listFile = root.folder.findIgnoringCase("steamapps/libraryfolders.vdf");
+        const auto libraries = parseKeyValues(listFile ? readLauncherFile(*listFile, jsonCap) : QByteArray());
+        QList<HostPath> paths{root.folder};
+        for (const QString &library : steamLibraries(libraries ? libraries->child(u"libraryfolders") : nullptr))
+            paths << HostPath::fromText(library);
+        for (const HostPath &library : paths) {
+            const auto steamApps = library.findIgnoringCase("steamapps");
+            const auto game = steamApps ? windowsGameAt(*steamApps / "common/Unreal Gold") : std::nullopt;
             if (!game)
                 continue;
             Installation steam = installationOf(*game, Installation::Source::Steam);
-            const QString prefix = steamApps + QStringLiteral("/compatdata/") + steamAppId + QStringLiteral("/pfx");
-            steam.prefix = isWinePrefix(prefix) ? QDir::cleanPath(prefix) : QString();
+            const HostPath prefix = *steamApps / (QByteArray("compatdata/") + steamAppId + "/pfx");
+            steam.prefix = isWinePrefix(prefix) ? prefix.cleaned() : HostPath();
             steam.systemWineAllowed = false;
             steam.start = root.start;
             add(found, steam);
@@ -495,15 +484,15 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
 
 void InstallationFinder::addNative(QList<Installation> &found) const
 {
-    const auto game = nativeGameAt(m_dataHome + QStringLiteral("/OldUnreal/UnrealGold"));
+    const auto game = nativeGameAt(m_dataHome / "OldUnreal/UnrealGold");
     if (!game)
         return;
     Installation native = installationOf(*game, Installation::Source::Native);
-    native.start = {game->program, {}, {}, QFileInfo(game->program).absolutePath()};
+    native.start = {game->program.bytes(), {}, {}, game->program.parent()};
     add(found, native);
 }
 
-QString firstPrefix(const QList<Installation> &installations)
+HostPath firstPrefix(const QList<Installation> &installations)
 {
     for (const Installation &installation : installations) {
         if (!installation.prefix.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/hostpath.h"
+
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
@@ -14,13 +16,14 @@ class Node;
 }
 
 // How a game installation is started with an address: the program and the arguments before
-// the address, what it adds to the environment, and the folder it runs in.
+// the address, what it adds to the environment, and the folder it runs in; all as the host's
+// bytes, since each may be a host path.
 struct GameStart
 {
-    QString program; // a bare name is looked up on the search path
-    QStringList arguments;
-    QList<QPair<QString, QString>> environment;
-    QString workingFolder;
+    QByteArray program; // a bare name is looked up on the search path
+    QList<QByteArray> arguments;
+    QList<QPair<QByteArray, QByteArray>> environment;
+    HostPath workingFolder;
 };
 
 // One installation of the game that a Linux player may have.
@@ -29,10 +32,10 @@ struct Installation
     enum class Source { WinePrefix, Lutris, Bottles, Heroic, Steam, Native };
 
     Source source = Source::WinePrefix;
-    QString gameFolder; // host paths
-    QString mapsFolder;
-    QString prefix;     // its Wine prefix; empty for a native game
-    QString wine;       // the Wine its launcher runs the prefix with; empty: the one on the path
+    HostPath gameFolder;
+    HostPath mapsFolder;
+    HostPath prefix; // its Wine prefix; empty for a native game
+    HostPath wine;   // the Wine its launcher runs the prefix with; empty: the one on the path
     // False where the prefix belongs to Proton (Steam, Heroic): the system's Wine must not
     // run in it.
     bool systemWineAllowed = true;
@@ -52,23 +55,23 @@ public:
 
 private:
     bool budgetSpent() const;
-    QByteArray readLauncherFile(const QString &path, qint64 cap) const;
-    std::optional<YAML::Node> readYaml(const QString &path) const;
-    QJsonObject readJsonObject(const QString &path) const;
-    QString expandedHome(const QString &path) const;
-    QStringList bottlesOf(const QString &data) const;
-    void addPrefixGames(QList<Installation> &found, const QString &prefix, Installation::Source source,
-                        const QString &wine) const;
+    QByteArray readLauncherFile(const HostPath &path, qint64 cap) const;
+    std::optional<YAML::Node> readYaml(const HostPath &path) const;
+    QJsonObject readJsonObject(const HostPath &path) const;
+    HostPath expandedHome(const QString &path) const;
+    QList<HostPath> bottlesOf(const HostPath &data) const;
+    void addPrefixGames(QList<Installation> &found, const HostPath &prefix, Installation::Source source,
+                        const HostPath &wine) const;
     void addLutris(QList<Installation> &found) const;
     void addBottles(QList<Installation> &found) const;
     void addHeroic(QList<Installation> &found) const;
     void addSteam(QList<Installation> &found) const;
     void addNative(QList<Installation> &found) const;
 
-    QString m_home;
-    QString m_dataHome;
-    QString m_configHome;
-    QString m_winePrefix;
+    HostPath m_home;
+    HostPath m_dataHome;
+    HostPath m_configHome;
+    HostPath m_winePrefix;
 
     // The finder runs at every start, which waits for it: whatever the home holds, it reads
     // no more than this, and passes over what is left when the time is spent.
@@ -78,5 +81,5 @@ private:
     mutable qint64 m_bytesRead = 0;
 };
 
-// The first of the installations' Wine prefixes; empty text when none has one.
-QString firstPrefix(const QList<Installation> &installations);
+// The first of the installations' Wine prefixes; empty when none has one.
+HostPath firstPrefix(const QList<Installation> &installations);

@@ -1,5 +1,6 @@
 #include "platform/games/launcher.h"
 
+#include "platform/files/descriptor.h"
 #include "platform/games/desktophandler.h"
 #include "platform/games/logging.h"
 #include "platform/files/hostnames.h"
@@ -7,10 +8,14 @@
 #include "platform/platformerror.h"
 #include "platform/games/registry.h"
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,23 +39,83 @@ bool isWebScheme(const QString &scheme)
     throw PlatformError(PlatformError::Kind::Refused, QStringLiteral("Cannot start \"%1\"").arg(commandLine));
 }
 
+std::vector<char *> pointersTo(std::vector<QByteArray> &strings)
+{
+    std::vector<char *> pointers;
+    for (QByteArray &string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts a program by the host's bytes of its path, arguments, environment and working folder,
+// none of which need be text, and returns once it runs (or could not be run). It is detached:
+// a grandchild of the process, in a session of its own, with no pipe of ours and nothing here
+// waiting for it to end.
+bool spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments, std::vector<QByteArray> environment,
+                   const QByteArray &workingFolder)
+{
+    // Everything the new process needs is made before the fork: after it, only calls that are
+    // safe in a copy of a threaded process run.
+    std::vector<QByteArray> argumentBytes{program};
+    argumentBytes.insert(argumentBytes.end(), arguments.begin(), arguments.end());
+    const std::vector<char *> argv = pointersTo(argumentBytes);
+    const std::vector<char *> envp = pointersTo(environment);
+    const QByteArray folder = workingFolder;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const Descriptor reportRead(report[0]);
+    Descriptor reportWrite(report[1]);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        if (nothing >= 0)
+            ::dup2(nothing, STDIN_FILENO);
+        if (folder.isEmpty() || ::chdir(folder.constData()) == 0)
+            ::execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    reportWrite.reset();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes as the program starts, or carries why it could not.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(reportRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == 0;
+}
+
 } // namespace
 
-Launcher::Launcher(QProcessEnvironment environment, QString winePrefix, DesktopHandlerLookup desktopHandler)
+Launcher::Launcher(QProcessEnvironment environment, const QString &winePrefix, DesktopHandlerLookup desktopHandler)
     : m_environment(std::move(environment))
-    , m_winePrefix(std::move(winePrefix))
+    , m_winePrefix(HostPath::fromText(winePrefix))
     , m_desktopHandler(std::move(desktopHandler))
 {
 }
 
-QString Launcher::findOnPath(const QString &program) const
+HostPath Launcher::findOnPath(const QByteArray &program) const
 {
-    if (program.contains(u'/')) {
-        const QFileInfo info(program);
-        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    if (program.contains('/')) {
+        const HostPath path(program);
+        return path.isExecutableFile() ? path : HostPath();
     }
-    const QStringList folders = m_environment.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts);
-    return QStandardPaths::findExecutable(program, folders);
+    for (const QString &folder : m_environment.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts)) {
+        const HostPath candidate = HostPath::fromText(folder) / program;
+        if (candidate.isExecutableFile())
+            return candidate;
+    }
+    return {};
 }
 
 void Launcher::setGames(QList<Installation> games, std::function<QString()> shownFolder)
@@ -59,18 +124,26 @@ void Launcher::setGames(QList<Installation> games, std::function<QString()> show
     m_shownFolder = std::move(shownFolder);
 }
 
-bool Launcher::startDetached(const QString &program, const QStringList &arguments,
-                             const QProcessEnvironment &environment, const QString &workingFolder) const
+// The user's environment, each value as the host's bytes, with the installation's own
+// variables set over it. Paths go as the host's bytes; an address is text, and goes as UTF-8:
+// a character that Windows forbids in a map's name stays the private-use character the
+// program shows for it, never the raw character.
+bool Launcher::startDetached(const HostPath &program, const QList<QByteArray> &arguments,
+                             const QList<QPair<QByteArray, QByteArray>> &variables, const HostPath &workingFolder) const
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    // The started program inherits no pipe of ours: nothing here waits for it to finish.
-    process.setStandardInputFile(QProcess::nullDevice());
-    const bool started = process.startDetached();
-    qCDebug(launchLog) << (started ? "started" : "could not start") << program << arguments << "in" << workingFolder;
+    std::vector<QByteArray> environment;
+    const auto set = [](const QList<QPair<QByteArray, QByteArray>> &over, const QByteArray &name) {
+        return std::any_of(over.begin(), over.end(), [&](const auto &variable) { return variable.first == name; });
+    };
+    for (const QString &name : m_environment.keys()) {
+        const QByteArray bytes = HostNames::toBytes(name);
+        if (!set(variables, bytes))
+            environment.push_back(bytes + '=' + HostNames::toBytes(m_environment.value(name)));
+    }
+    for (const auto &[name, value] : variables)
+        environment.push_back(name + '=' + value);
+    const bool started = spawnDetached(program.bytes(), arguments, std::move(environment), workingFolder.bytes());
+    qCDebug(launchLog) << (started ? "started" : "could not start") << program.text() << arguments << "in" << workingFolder.text();
     return started;
 }
 
@@ -82,9 +155,12 @@ void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) con
     if (program.isEmpty())
         cannotStart(commandLine);
 
-    const QString found = findOnPath(program);
+    const HostPath found = findOnPath(HostNames::toBytes(program));
     if (!found.isEmpty()) {
-        if (!startDetached(found, arguments, m_environment))
+        QList<QByteArray> argumentBytes;
+        for (const QString &argument : arguments)
+            argumentBytes << argument.toUtf8();
+        if (!startDetached(found, argumentBytes))
             cannotStart(commandLine);
         return;
     }
@@ -107,7 +183,7 @@ void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) con
 
 bool Launcher::wineRegistersScheme(const QString &scheme) const
 {
-    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix), scheme);
+    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix.text()), scheme);
 }
 
 bool Launcher::openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const
@@ -119,30 +195,22 @@ bool Launcher::openThroughWine(const QString &scheme, const QString &address, Wi
     const Installation *owner = gameOfPrefix();
     if (owner && !owner->systemWineAllowed)
         return false;
-    const QString wine = findOnPath(owner && !owner->wine.isEmpty() ? owner->wine : QStringLiteral("wine"));
+    const HostPath wine = findOnPath(owner && !owner->wine.isEmpty() ? owner->wine.bytes() : QByteArray("wine"));
     if (wine.isEmpty() || !wineRegistersScheme(scheme))
         return false;
-
-    QProcessEnvironment environment = m_environment;
-    // Where the user's environment names the prefix already, its bytes go on unchanged: they
-    // need not be UTF-8.
-    const bool alreadyNamed = environment.contains(QStringLiteral("WINEPREFIX"))
-        && qgetenv("WINEPREFIX") == HostNames::toBytes(m_winePrefix);
-    if (!alreadyNamed)
-        environment.insert(QStringLiteral("WINEPREFIX"), m_winePrefix);
-    QStringList arguments{QStringLiteral("start")};
+    QList<QByteArray> arguments{"start"};
     if (windowMode == WindowMode::ShowMinimized)
-        arguments << QStringLiteral("/min");
-    arguments << address;
-    return startDetached(wine, arguments, environment);
+        arguments << "/min";
+    arguments << address.toUtf8();
+    return startDetached(wine, arguments, {{"WINEPREFIX", m_winePrefix.bytes()}});
 }
 
 bool Launcher::openThroughDesktop(const QString &scheme, const QString &address) const
 {
-    const QString opener = findOnPath(QStringLiteral("xdg-open"));
+    const HostPath opener = findOnPath("xdg-open");
     if (opener.isEmpty() || !handlerSuitsScheme(scheme, m_desktopHandler(scheme)))
         return false;
-    return startDetached(opener, {address}, m_environment);
+    return startDetached(opener, {address.toUtf8()});
 }
 
 const Installation *Launcher::firstGame(const std::function<bool(const Installation &)> &rule) const
@@ -160,9 +228,9 @@ const Installation *Launcher::gameOfPrefix() const
 // one in the prefix whose drives the program uses.
 const Installation *Launcher::gameToStart() const
 {
-    const QString shown = m_shownFolder ? m_shownFolder() : QString();
+    const HostPath shown = HostPath::fromText(m_shownFolder ? m_shownFolder() : QString());
     const Installation *holder = shown.isEmpty() ? nullptr : firstGame([&shown](const Installation &game) {
-        return shown == game.gameFolder || shown.startsWith(game.gameFolder + u'/');
+        return shown == game.gameFolder || shown.bytes().startsWith(QByteArray(game.gameFolder.bytes() + '/'));
     });
     if (holder)
         return holder;
@@ -176,11 +244,9 @@ bool Launcher::openThroughGame(const QString &address) const
     const Installation *game = gameToStart();
     if (!game)
         return false;
-    const QString program = findOnPath(game->start.program);
+    const HostPath program = findOnPath(game->start.program);
     if (program.isEmpty())
         return false;
-    QProcessEnvironment environment = m_environment;
-    for (const auto &[name, value] : game->start.environment)
-        environment.insert(name, value);
-    return startDetached(program, game->start.arguments + QStringList{address}, environment, game->start.workingFolder);
+    return startDetached(program, game->start.arguments + QList<QByteArray>{address.toUtf8()}, game->start.environment,
+                         game->start.workingFolder);
 }

@@ -17,23 +17,23 @@
 class Launcher
 {
 public:
-    Launcher(QProcessEnvironment environment, QString winePrefix,
+    Launcher(QProcessEnvironment environment, const QString &winePrefix,
              DesktopHandlerLookup desktopHandler = desktopHandlerFor);
 
     // The installations the game may be started from, and the host folder the program shows
-    // (whose installation is started).
+    // (whose installation is started), as the host names' text.
     void setGames(QList<Installation> games, std::function<QString()> shownFolder);
     // The game folder of the installation the program opened on at start-up: started when
     // the folder shown belongs to none.
-    void setStartUpGame(QString gameFolder) { m_startUpGame = std::move(gameFolder); }
+    void setStartUpGame(HostPath gameFolder) { m_startUpGame = std::move(gameFolder); }
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, WindowMode windowMode) const;
 
 private:
-    QString findOnPath(const QString &program) const;
-    bool startDetached(const QString &program, const QStringList &arguments,
-                       const QProcessEnvironment &environment, const QString &workingFolder = {}) const;
+    HostPath findOnPath(const QByteArray &program) const;
+    bool startDetached(const HostPath &program, const QList<QByteArray> &arguments,
+                       const QList<QPair<QByteArray, QByteArray>> &variables = {}, const HostPath &workingFolder = {}) const;
     bool openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const;
     bool openThroughDesktop(const QString &scheme, const QString &address) const;
     bool openThroughGame(const QString &address) const;
@@ -43,9 +43,9 @@ private:
     bool wineRegistersScheme(const QString &scheme) const;
 
     QProcessEnvironment m_environment;
-    QString m_winePrefix;
+    HostPath m_winePrefix;
     DesktopHandlerLookup m_desktopHandler;
     QList<Installation> m_games;
     std::function<QString()> m_shownFolder;
-    QString m_startUpGame;
+    HostPath m_startUpGame;
 };

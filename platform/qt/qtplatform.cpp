@@ -131,10 +131,10 @@ QString QtPlatform::installedMapFolder()
     for (const Installation &game : m_installations)
         ordered.append(&game);
     std::stable_partition(ordered.begin(), ordered.end(), [this](const Installation *game) {
-        return game->prefix == m_fileSystem.drives().winePrefix();
+        return game->prefix == HostPath::fromText(m_fileSystem.drives().winePrefix());
     });
     for (const Installation *game : ordered) {
-        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder);
+        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder.text());
         if (!folder.isEmpty()) {
             m_launcher.setStartUpGame(game->gameFolder);
             return folder;

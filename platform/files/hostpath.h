@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/files/hostnames.h"
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QString>
+#include <optional>
+
+// A path on the host as the host names it: bytes, which need not be text in any encoding,
+// and whose names may hold characters that Windows forbids. Text is made only at the edges,
+// through the host names' mapping, and turns back into exactly these bytes: a path is never
+// decoded one way and encoded another, so it always names the same file.
+class HostPath
+{
+public:
+    HostPath() = default;
+    explicit HostPath(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    // A path the program wrote as text (the mapping's text, or plain text).
+    static HostPath fromText(QStringView text) { return HostPath(HostNames::toBytes(text)); }
+
+    const QByteArray &bytes() const { return m_bytes; }
+    const char *c_str() const { return m_bytes.constData(); }
+    // The program's text for it, which turns back into the same bytes.
+    QString text() const { return HostNames::toText(m_bytes); }
+
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    bool isAbsolute() const { return m_bytes.startsWith('/'); }
+    // A path below this one: a relative path of host bytes ("System/Unreal.exe").
+    HostPath operator/(QByteArrayView relative) const;
+    HostPath operator/(const char *relative) const { return *this / QByteArrayView(relative); }
+    HostPath operator/(const QByteArray &relative) const { return *this / QByteArrayView(relative); }
+    HostPath parent() const;
+    QByteArray fileName() const;
+    // Without "." components, repeated or final separators, and with ".." taken back where it
+    // can be, as QDir::cleanPath does for text.
+    HostPath cleaned() const;
+
+    bool isFolder() const;
+    bool isFile() const;
+    bool isExecutableFile() const;
+    bool exists() const;
+    // The same file or folder as the other path, whatever way each reaches it.
+    bool sameFileAs(const HostPath &other) const;
+    // The path below this one whose components match the relative path's ignoring letter case
+    // (an exact match first, else the first by name); nothing when there is none.
+    std::optional<HostPath> findIgnoringCase(QByteArrayView relative) const;
+
+    friend bool operator==(const HostPath &a, const HostPath &b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator!=(const HostPath &a, const HostPath &b) { return !(a == b); }
+    friend size_t qHash(const HostPath &path, size_t seed = 0) { return qHash(path.m_bytes, seed); }
+
+private:
+    QByteArray m_bytes;
+};
