@@ -1,6 +1,7 @@
 #include "platform/files/drivetable.h"
 
 #include "platform/files/hostnames.h"
+#include "platform/files/hostpath.h"
 #include "platform/platformerror.h"
 
 #include <QDir>
@@ -25,12 +26,6 @@ QString hostHome()
 {
     const QByteArray home = qgetenv("HOME");
     return home.isEmpty() ? QDir::homePath() : HostNames::toText(home);
-}
-
-bool isHostFolder(const QString &path)
-{
-    struct stat info;
-    return ::stat(HostNames::toBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Where a dosdevices entry leads: a link's target (relative to the dosdevices folder when it
@@ -110,7 +105,7 @@ QString DriveTable::readyRoot(QChar letter) const
     if (!hasDrive(letter))
         throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Drive %1: does not exist").arg(letter.toUpper()));
     const QString root = recordedRoot(letter);
-    if (!isHostFolder(root))
+    if (!HostPath::fromText(root).isFolder())
         throw PlatformError(PlatformError::Kind::NotReady, QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
     return root;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files/folderreadahead.h"
 #include "platform/files/hostnames.h"
+#include "platform/files/hostpath.h"
 #include "platform/platformerror.h"
 
 #include <algorithm>
@@ -60,12 +61,6 @@ void appendEncoded(QByteArray &out, QStringView text)
     char *bytes = out.data() + at;
     for (QChar c : text)
         *bytes++ = char(c.unicode());
-}
-
-bool isFolderAt(const QByteArray &path)
-{
-    struct stat info;
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Descriptors a walk may keep open: a share of the process's limit, so that the window and
@@ -178,34 +173,20 @@ QByteArray FileSystem::directHostPath(const WinPath &folder) const
 
 std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder) const
 {
-    QByteArray current = HostNames::toBytes(m_drives.readyRoot(folder.drive));
+    QByteArray components;
     for (const QString &component : folder.components) {
-        if (!current.endsWith('/'))
-            current += '/';
-        const QByteArray exact = current + HostNames::toBytes(component);
-        if (isFolderAt(exact)) {
-            current = exact;
-            continue;
-        }
-        const Descriptor dir = openFolderAt(AT_FDCWD, current.constData());
-        QList<QByteArray> candidates;
-        if (!dir || m_reader.read(dir, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
-                if (isFolder && HostNames::toText(name, length).compare(component, Qt::CaseInsensitive) == 0)
-                    candidates.append(QByteArray(name, length));
-            }) != 0 || candidates.isEmpty())
-            return std::nullopt;
-        std::sort(candidates.begin(), candidates.end());
-        current += candidates.first();
+        components += '/';
+        HostNames::appendBytes(components, component);
     }
-    return current;
+    const auto found = HostPath::fromText(m_drives.readyRoot(folder.drive)).findIgnoringCase(components, true);
+    return found ? std::optional(found->bytes()) : std::nullopt;
 }
-
 std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
 {
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
     const QByteArray direct = directHostPath(folder);
-    if (isFolderAt(direct))
+    if (HostPath(direct).isFolder())
         return HostNames::toText(direct);
     if (auto resolved = resolveIgnoringCase(folder))
         return HostNames::toText(*resolved);

@@ -95,7 +95,7 @@ bool HostPath::sameFileAs(const HostPath &other) const
     return a && b ? a->st_dev == b->st_dev && a->st_ino == b->st_ino : *this == other;
 }
 
-std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative) const
+std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool foldersOnly) const
 {
     HostPath current = *this;
     FolderReader reader;
@@ -103,7 +103,7 @@ std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative) cons
         if (component.isEmpty())
             continue;
         const HostPath exact = current / component;
-        if (exact.exists()) {
+        if (foldersOnly ? exact.isFolder() : exact.exists()) {
             current = exact;
             continue;
         }
@@ -112,8 +112,8 @@ std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative) cons
         QList<QByteArray> matches;
         if (!folder)
             return std::nullopt;
-        reader.read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool) {
-            if (HostNames::toText(name, length).compare(wanted, Qt::CaseInsensitive) == 0)
+        reader.read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+            if ((isFolder || !foldersOnly) && HostNames::toText(name, length).compare(wanted, Qt::CaseInsensitive) == 0)
                 matches.append(QByteArray(name, length));
         });
         if (matches.isEmpty())

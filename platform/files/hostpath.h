@@ -43,8 +43,9 @@ public:
     // The same file or folder as the other path, whatever way each reaches it.
     bool sameFileAs(const HostPath &other) const;
     // The path below this one whose components match the relative path's ignoring letter case
-    // (an exact match first, else the first by name); nothing when there is none.
-    std::optional<HostPath> findIgnoringCase(QByteArrayView relative) const;
+    // (an exact match first, else the first by name); nothing when there is none. With
+    // foldersOnly, every component must be a folder.
+    std::optional<HostPath> findIgnoringCase(QByteArrayView relative, bool foldersOnly = false) const;
 
     friend bool operator==(const HostPath &a, const HostPath &b) { return a.m_bytes == b.m_bytes; }
     friend bool operator!=(const HostPath &a, const HostPath &b) { return !(a == b); }
