@@ -52,6 +52,35 @@ def prefix_with_maps_elsewhere(folder):
     return folder
 
 
+class HomeFiles:
+    """Builds a made-up home folder (self.home) with what launchers and installers leave in it."""
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def file(self, *parts, content=""):
+        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
+        with open(self.path(*parts), "w") as out:
+            out.write(content)
+        return self.path(*parts)
+
+    def prefix(self, *parts, registry="WINE REGISTRY Version 2\n"):
+        """A Wine prefix as Wine makes it: drive_c, the registry, and drives C: and Z:."""
+        self.file(*parts, "system.reg", content=registry)
+        os.makedirs(self.path(*parts, "drive_c"), exist_ok=True)
+        os.makedirs(self.path(*parts, "dosdevices"))
+        os.symlink("../drive_c", self.path(*parts, "dosdevices", "c:"))
+        os.symlink("/", self.path(*parts, "dosdevices", "z:"))
+        return self.path(*parts)
+
+    def game(self, *parts):
+        """A Windows build of the game, with three maps."""
+        self.file(*parts, "System", "Unreal.exe")
+        for name in ("DM-Deck16.unr", "DK-Gloom.unr", "Entry.unr"):
+            self.file(*parts, "Maps", name)
+        return self.path(*parts)
+
+
 class App:
     """One running Tarnwick."""
 

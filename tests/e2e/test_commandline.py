@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
+from tarnwick_e2e import HomeFiles
+
 TARNWICK = os.environ["TARNWICK"]
 
 
@@ -49,7 +51,7 @@ class CommandLineTest(unittest.TestCase):
 
 
 
-class HostileHomeTest(unittest.TestCase):
+class HostileHomeTest(unittest.TestCase, HomeFiles):
     """`tarnwick --installations` runs at every start: on a home with every launcher at once and
     one hostile file of each kind, it finds the right games within a second and 100 MB."""
 
@@ -58,26 +60,6 @@ class HostileHomeTest(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.home, ignore_errors=True)
-
-    def path(self, *parts):
-        return os.path.join(self.home, *parts)
-
-    def file(self, *parts, content=""):
-        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
-        with open(self.path(*parts), "w") as out:
-            out.write(content)
-
-    def prefix(self, *parts, registry="WINE REGISTRY Version 2\n"):
-        self.file(*parts, "system.reg", content=registry)
-        os.makedirs(self.path(*parts, "drive_c"), exist_ok=True)
-        os.makedirs(self.path(*parts, "dosdevices"))
-        os.symlink("../drive_c", self.path(*parts, "dosdevices", "c:"))
-        return self.path(*parts)
-
-    def game(self, *parts):
-        self.file(*parts, "System", "Unreal.exe")
-        self.file(*parts, "Maps", "DM-Deck16.unr")
-        return self.path(*parts)
 
     def test_every_launcher_and_hostile_files(self):
         # A registry of 300 KB with no blank line between its keys, every one a game's key.

@@ -5,25 +5,16 @@ import os
 import stat
 import unittest
 
-from tarnwick_e2e import TarnwickTest, wait_for
+from tarnwick_e2e import HomeFiles, TarnwickTest, wait_for
 
 ADDRESS = b"unreal://DM-Deck16.unr"
 
 
-class InstallationsTest(TarnwickTest):
+class InstallationsTest(TarnwickTest, HomeFiles):
     def setUp(self):
         super().setUp()
         self.home = os.path.join(self.folder, "home")
         self.record = os.path.join(self.folder, "record")
-
-    def path(self, *parts):
-        return os.path.join(self.home, *parts)
-
-    def file(self, *parts, content=""):
-        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
-        with open(self.path(*parts), "w") as out:
-            out.write(content)
-        return self.path(*parts)
 
     def stub(self, *parts):
         """A program that records its arguments and working folder, in place of Wine or the game."""
@@ -32,20 +23,6 @@ class InstallationsTest(TarnwickTest):
                                            f"mv '{self.record}.tmp' '{self.record}'\n")
         os.chmod(script, stat.S_IRWXU)
         return script
-
-    def prefix(self, *parts):
-        self.file(*parts, "system.reg", content="WINE REGISTRY Version 2\n")
-        os.makedirs(self.path(*parts, "drive_c"), exist_ok=True)
-        os.makedirs(self.path(*parts, "dosdevices"))
-        os.symlink("../drive_c", self.path(*parts, "dosdevices", "c:"))
-        os.symlink("/", self.path(*parts, "dosdevices", "z:"))
-        return self.path(*parts)
-
-    def game(self, *parts):
-        self.file(*parts, "System", "Unreal.exe")
-        for name in ("DM-Deck16.unr", "DK-Gloom.unr", "Entry.unr"):
-            self.file(*parts, "Maps", name)
-        return self.path(*parts)
 
     def start_and_play(self, location):
         app = self.start(None, {"HOME": self.home, "PATH": "/usr/bin:/bin"})
