@@ -484,7 +484,7 @@ void TestInstallations::filesPassedOverAreLogged()
     environment.insert(QStringLiteral("HOME"), home.path());
     QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.games.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a YAML map: .*broken.yml")));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, larger than 262144 bytes: .*huge.yml")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a regular file of at most 262144 bytes: .*huge.yml")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a JSON object: .*installed.json")));
     QVERIFY(InstallationFinder(environment).find().isEmpty());
     QLoggingCategory::setFilterRules(QString());

@@ -88,6 +88,24 @@ bool HostPath::exists() const
     return statOf(m_bytes).has_value();
 }
 
+std::optional<QByteArray> HostPath::readRegularFile(qint64 cap, qint64 *bytesRead) const
+{
+    const Descriptor file(::open(c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    QByteArray bytes(cap + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (ssize_t got; filled < bytes.size() && (got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled))) > 0;)
+        filled += got;
+    if (bytesRead)
+        *bytesRead += filled;
+    if (filled > cap)
+        return std::nullopt;
+    bytes.truncate(filled);
+    return bytes;
+}
+
 bool HostPath::sameFileAs(const HostPath &other) const
 {
     const auto a = statOf(m_bytes);

@@ -47,6 +47,12 @@ public:
     // foldersOnly, every component must be a folder.
     std::optional<HostPath> findIgnoringCase(QByteArrayView relative, bool foldersOnly = false) const;
 
+    // The file's bytes, when it is a regular file of at most `cap` bytes; nothing otherwise. It
+    // opens without blocking, so that a pipe in a file's place cannot hold the reader, and it
+    // counts the bytes it reads, not the size the file tells: a file of /proc tells 0 and
+    // reads without end. `bytesRead`, when given, learns how many it read.
+    std::optional<QByteArray> readRegularFile(qint64 cap, qint64 *bytesRead = nullptr) const;
+
     friend bool operator==(const HostPath &a, const HostPath &b) { return a.m_bytes == b.m_bytes; }
     friend bool operator!=(const HostPath &a, const HostPath &b) { return !(a == b); }
     friend size_t qHash(const HostPath &path, size_t seed = 0) { return qHash(path.m_bytes, seed); }

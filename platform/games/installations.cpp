@@ -23,9 +23,6 @@
 
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -234,24 +231,10 @@ QByteArray InstallationFinder::readLauncherFile(const HostPath &path, qint64 cap
         qCDebug(gamesLog) << "passed over, the finder's time or bytes spent:" << path.text();
         return {};
     }
-    // Not blocking: a pipe in a launcher file's place must not hold the start.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info;
-    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        qCDebug(gamesLog) << "passed over, not a regular file that can be read:" << path.text();
-        return {};
-    }
-    QByteArray bytes(cap + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (ssize_t got; filled < bytes.size() && (got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled))) > 0;)
-        filled += got;
-    bytes.truncate(filled);
-    m_bytesRead += filled;
-    if (filled > cap) {
-        qCDebug(gamesLog) << "passed over, larger than" << cap << "bytes:" << path.text();
-        return {};
-    }
-    return bytes;
+    const std::optional<QByteArray> bytes = path.readRegularFile(cap, &m_bytesRead);
+    if (!bytes)
+        qCDebug(gamesLog) << "passed over, not a regular file of at most" << cap << "bytes:" << path.text();
+    return bytes.value_or(QByteArray());
 }
 
 std::optional<YAML::Node> InstallationFinder::readYaml(const HostPath &path) const

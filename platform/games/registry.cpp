@@ -1,11 +1,6 @@
 #include "platform/games/registry.h"
 
-#include "platform/files/descriptor.h"
-#include "platform/files/hostnames.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files/hostpath.h"
 
 namespace WineRegistry {
 namespace {
@@ -95,25 +90,7 @@ void forEachLine(const QByteArray &registry, Line line)
 
 QByteArray read(const QString &prefix)
 {
-    const QByteArray path = HostNames::toBytes(QString(prefix + QStringLiteral("/system.reg")));
-    const Descriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file)
-        return {};
-    QByteArray contents;
-    struct stat info;
-    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= sizeCap) {
-        // The bytes read are capped, not the size told: a file may grow while it is read.
-        contents.resize(qsizetype(info.st_size));
-        qsizetype filled = 0;
-        while (filled < contents.size()) {
-            const ssize_t got = ::read(file.get(), contents.data() + filled, size_t(contents.size() - filled));
-            if (got <= 0)
-                break;
-            filled += got;
-        }
-        contents.resize(filled);
-    }
-    return contents;
+    return (HostPath::fromText(prefix) / "system.reg").readRegularFile(sizeCap).value_or(QByteArray());
 }
 
 bool registersScheme(const QByteArray &registry, const QString &scheme)
