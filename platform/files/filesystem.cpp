@@ -20,15 +20,6 @@
 
 namespace {
 
-// A kept listing older than this is read again even when the folder looks unchanged: a
-// folder's times have the granularity of the kernel's clock tick, so a change right after
-// another may leave them as they were. The search lists a folder three times in a row,
-// well within this.
-constexpr auto cacheLifetime = std::chrono::milliseconds(250);
-// Read within the same tick of the kernel's clock (or, where ticks are short, less than this
-// ago), a listing is taken as it is: a change since would not show in the folder's times either.
-constexpr auto unchangedWithin = std::chrono::milliseconds(2);
-
 // The kernel's clock tick, which also stamps the folders' times: reading it costs a quarter of
 // reading the exact time, and a kept listing is looked at three times for every folder read.
 std::chrono::nanoseconds tickTime()
@@ -41,11 +32,6 @@ std::chrono::nanoseconds tickTime()
 std::chrono::nanoseconds steadyTime()
 {
     return std::chrono::steady_clock::now().time_since_epoch();
-}
-
-bool sameTime(const struct timespec &a, const struct timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // File names as the host spells them; most are plain ASCII, which needs no encoder.
@@ -87,48 +73,9 @@ bool meansMissing(int error)
 
 } // namespace
 
-void FolderListing::clear()
-{
-    exists = false;
-    key = {};
-    m_used = 0; // the buffers keep their room for the next folder
-    m_slots.clear();
-    m_names.clear();
-}
 
-void FolderListing::add(QStringView name, bool isFolder)
-{
-    const QByteArray bytes = HostNames::toBytes(name);
-    addHostName(bytes.constData(), bytes.size(), isFolder);
-    m_names.resize(m_slots.size());
-    m_names.back() = name.toString();
-}
 
-void FolderListing::reserve(qsizetype bytes, qsizetype entries)
-{
-    if (m_used + bytes > qsizetype(m_bytes.size()))
-        m_bytes.resize(size_t(std::max(2 * qsizetype(m_bytes.size()), m_used + bytes)));
-    m_slots.reserve(m_slots.size() + size_t(entries));
-}
 
-const QString &FolderListing::name(qsizetype index) const
-{
-    if (m_names.size() < m_slots.size())
-        m_names.resize(m_slots.size());
-    QString &text = m_names[size_t(index)];
-    if (text.isNull()) {
-        const Slot &slot = m_slots[size_t(index)];
-        // Every folder but a root has both: their text is made once for all.
-        static const QString self = QStringLiteral(".");
-        static const QString parent = QStringLiteral("..");
-        if (slot.isDotEntry)
-            return slot.length == 1 ? self : parent;
-        const char *bytes = m_bytes.data() + slot.start;
-        const bool plain = std::all_of(bytes, bytes + slot.length, [](char c) { return HostNames::isPlainAscii(uchar(c)); });
-        text = plain ? QString::fromLatin1(bytes, slot.length) : HostNames::toText(bytes, slot.length);
-    }
-    return text;
-}
 
 FileSystem::Clocks FileSystem::systemClocks()
 {
@@ -138,6 +85,7 @@ FileSystem::Clocks FileSystem::systemClocks()
 FileSystem::FileSystem(DriveTable drives, Clocks clocks)
     : m_drives(std::move(drives))
     , m_clocks(clocks)
+    , m_lastListing(clocks.tick)
 {
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
         m_encodedRoots[size_t(letter - u'A')] = HostNames::toBytes(m_drives.recordedRoot(letter));
@@ -148,11 +96,6 @@ FileSystem::~FileSystem()
     stopWalking();
 }
 
-void FileSystem::forgetCache()
-{
-    m_cache.valid = false;
-    m_cache.listing.clear();
-}
 
 QByteArray FileSystem::directHostPath(const WinPath &folder) const
 {
@@ -195,69 +138,18 @@ std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
 
 namespace {
 
-// Two components of paths taken apart from the same text share their characters.
-bool sameComponent(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-qsizetype sharedDepth(const WinPath &a, const WinPath &b)
-{
-    if (a.drive != b.drive)
-        return -1;
-    const qsizetype most = std::min(a.components.size(), b.components.size());
-    qsizetype depth = 0;
-    while (depth < most && sameComponent(a.components[depth], b.components[depth]))
-        ++depth;
-    return depth;
-}
-
-// Copies a path into one kept here, component by component: sharing the caller's list would
-// make the caller's next change to it copy the whole list.
-void copyPath(WinPath &to, const WinPath &from)
-{
-    to.drive = from.drive;
-    const qsizetype shared = std::max<qsizetype>(0, sharedDepth(to, from));
-    to.components.resize(shared);
-    for (qsizetype i = shared; i < from.components.size(); ++i)
-        to.components.append(from.components[i]);
-}
-
-bool samePath(const WinPath &a, const WinPath &b)
-{
-    if (a.drive == b.drive && a.components.constData() == b.components.constData())
-        return a.components.size() == b.components.size(); // copies of one path
-    return a.components.size() == b.components.size() && sharedDepth(a, b) == a.components.size();
-}
-
 } // namespace
 
-bool FileSystem::cacheServes(const WinPath &folder)
+// The last folder read, as it is now: a folder kept open during a walk is asked directly; any
+// other by path, since it is not kept open, so that its disk can be unmounted.
+std::optional<struct stat> FileSystem::statusOfLastFolder() const
 {
-    return m_cache.valid && samePath(folder, m_cache.folder) && cacheIsCurrent();
-}
-
-bool FileSystem::cacheServes(const QByteArray &hostPath)
-{
-    return m_cache.valid && !m_cache.resolved.isEmpty() && (hostPath == m_cache.requested || hostPath == m_cache.resolved)
-        && cacheIsCurrent();
-}
-
-bool FileSystem::cacheIsCurrent()
-{
-    const auto age = m_clocks.tick() - m_cache.readAt;
-    if (age < unchangedWithin)
-        return true;
-    if (age > cacheLifetime)
-        return false;
-    // A folder kept open during a walk is asked directly; any other by path, since it is not
-    // kept open, so that its disk can be unmounted.
-    struct stat info;
-    const bool kept = !m_kept.empty() && m_kept.back().depth == m_cache.folder.components.size()
-        && sharedDepth(m_keptPath, m_cache.folder) == m_cache.folder.components.size();
-    const int status = kept ? ::fstat(m_kept.back().folder.get(), &info) : ::stat(m_cache.resolved.constData(), &info);
-    return status == 0 && info.st_dev == m_cache.listing.key.device && info.st_ino == m_cache.listing.key.inode
-        && sameTime(info.st_mtim, m_cache.modified) && sameTime(info.st_ctim, m_cache.changed);
+    const WinPath &folder = m_lastListing.folder();
+    const bool kept = !m_kept.empty() && m_kept.back().depth == folder.components.size()
+        && sharedDepth(m_keptPath, folder) == folder.components.size();
+    struct stat status;
+    const int result = kept ? ::fstat(m_kept.back().folder.get(), &status) : ::stat(m_lastListing.resolved().constData(), &status);
+    return result == 0 ? std::optional(status) : std::nullopt;
 }
 
 // A search may start another while it pumps events (the user picks a new map folder): the
@@ -281,7 +173,7 @@ void FileSystem::stopWalking()
 {
     if (m_readAhead)
         m_readAhead->stop();
-    forgetCache();
+    m_lastListing.forget();
     keepOnly(0);
 }
 
@@ -328,8 +220,8 @@ void FileSystem::keepOnly(qsizetype count)
 
 const FolderListing &FileSystem::list(const WinPath &folder)
 {
-    if (cacheServes(folder))
-        return m_cache.listing;
+    if (m_lastListing.serves(folder, [this] { return statusOfLastFolder(); }))
+        return m_lastListing.listing();
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
     return m_walks > 0 ? listWalking(folder) : listByPath(folder);
@@ -338,14 +230,14 @@ const FolderListing &FileSystem::list(const WinPath &folder)
 const FolderListing &FileSystem::listByPath(const WinPath &folder)
 {
     const QByteArray direct = directHostPath(folder);
-    if (cacheServes(direct))
-        return m_cache.listing;
+    if (m_lastListing.serves(direct, [this] { return statusOfLastFolder(); }))
+        return m_lastListing.listing();
     QByteArray resolved = direct;
     Descriptor opened = openFolderAt(AT_FDCWD, direct.constData());
     if (!opened && !(opened = openIgnoringCase(folder, errno, resolved)))
         return m_missing;
     readInto(opened, folder, direct, resolved);
-    return m_cache.listing;
+    return m_lastListing.listing();
 }
 
 // A walk goes from a folder to its subfolders: each folder is opened from the nearest folder
@@ -391,7 +283,7 @@ const FolderListing &FileSystem::listWalking(const WinPath &folder)
     if (m_kept.size() < m_keptLimit && (m_kept.empty() || m_kept.back().depth < folder.components.size()))
         m_kept.push_back({folder.components.size(), std::move(fd)});
     noteWalkRead(m_clocks.steady() - began);
-    return m_cache.listing;
+    return m_lastListing.listing();
 }
 
 // After an open failed: opens the folder spelled in another letter case, and says which host
@@ -413,19 +305,9 @@ Descriptor FileSystem::openIgnoringCase(const WinPath &folder, int openError, QB
 
 void FileSystem::readInto(const Descriptor &fd, const WinPath &folder, const QByteArray &requested, const QByteArray &resolved)
 {
-    forgetCache();
-    copyPath(m_cache.folder, folder);
-    m_cache.requested = requested;
-    m_cache.resolved = resolved;
-    m_cache.readAt = m_clocks.tick();
-
-    FolderListing &listing = m_cache.listing;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0) {
-        m_cache.modified = info.st_mtim;
-        m_cache.changed = info.st_ctim;
-        listing.key = FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
-    }
+    ::fstat(fd.get(), &info);
+    FolderListing &listing = m_lastListing.startReading(folder, requested, resolved, info);
     // A folder that can be read but not searched lists names that cannot be opened. Most
     // folders may be searched by everyone, which needs no further question to the kernel.
     constexpr mode_t searchableByAll = S_IXUSR | S_IXGRP | S_IXOTH;
@@ -436,9 +318,9 @@ void FileSystem::readInto(const Descriptor &fd, const WinPath &folder, const QBy
         fd, [&](qsizetype bytes) { listing.reserve(bytes, bytes / FolderReader::smallestRecord); },
         [&](const char *name, qsizetype length, bool isFolder) { listing.addHostName(name, length, isFolder); });
     if (error) {
-        forgetCache();
+        m_lastListing.forget();
         cannotRead(folder.text(folder.drive), error);
     }
-    m_cache.valid = true;
+    m_lastListing.keep();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 // A Windows path as the program writes it ("C:\Unreal\Maps", "d:/games/"), taken apart.
 // "\" and "/" both separate; empty and "." components fall away and ".." climbs, never above
@@ -29,3 +30,39 @@ WinPath parseWinPath(const QString &path, bool allowWildcardsInLast = false);
 // they share is read, and the path keeps its room. False, with the path as it was, when the
 // text is not of that plain form; parse it whole then.
 bool extendWinPath(WinPath &path, QStringView text);
+
+// Two components of paths taken apart from the same text share their characters.
+inline bool sameComponent(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// How many leading components two paths share, or -1 on different drives.
+inline qsizetype sharedDepth(const WinPath &a, const WinPath &b)
+{
+    if (a.drive != b.drive)
+        return -1;
+    const qsizetype most = std::min(a.components.size(), b.components.size());
+    qsizetype depth = 0;
+    while (depth < most && sameComponent(a.components[depth], b.components[depth]))
+        ++depth;
+    return depth;
+}
+
+// Copies a path into one kept elsewhere, component by component: sharing the caller's list
+// would make the caller's next change to it copy the whole list.
+inline void copyPath(WinPath &to, const WinPath &from)
+{
+    to.drive = from.drive;
+    const qsizetype shared = std::max<qsizetype>(0, sharedDepth(to, from));
+    to.components.resize(shared);
+    for (qsizetype i = shared; i < from.components.size(); ++i)
+        to.components.append(from.components[i]);
+}
+
+inline bool samePath(const WinPath &a, const WinPath &b)
+{
+    if (a.drive == b.drive && a.components.constData() == b.components.constData())
+        return a.components.size() == b.components.size(); // copies of one path
+    return a.components.size() == b.components.size() && sharedDepth(a, b) == a.components.size();
+}
