@@ -130,7 +130,7 @@ void TestDriveTable::resolvesIgnoringLetterCase()
         QVERIFY(!host);
     } else {
         QVERIFY(host);
-        QCOMPARE(*host, tree.path(expected));
+        QCOMPARE(host->text(), tree.path(expected));
     }
 }
 

@@ -124,15 +124,15 @@ std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder)
     const auto found = HostPath::fromText(m_drives.readyRoot(folder.drive)).findIgnoringCase(components, true);
     return found ? std::optional(found->bytes()) : std::nullopt;
 }
-std::optional<QString> FileSystem::hostFolder(const WinPath &folder) const
+std::optional<HostPath> FileSystem::hostFolder(const WinPath &folder) const
 {
     if (!m_drives.hasDrive(folder.drive))
         m_drives.readyRoot(folder.drive); // throws: no such drive
-    const QByteArray direct = directHostPath(folder);
-    if (HostPath(direct).isFolder())
-        return HostNames::toText(direct);
+    const HostPath direct(directHostPath(folder));
+    if (direct.isFolder())
+        return direct;
     if (auto resolved = resolveIgnoringCase(folder))
-        return HostNames::toText(*resolved);
+        return HostPath(std::move(*resolved));
     return std::nullopt;
 }
 

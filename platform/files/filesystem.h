@@ -4,6 +4,7 @@
 #include "platform/files/drivetable.h"
 #include "platform/files/folderlisting.h"
 #include "platform/files/folderreader.h"
+#include "platform/files/hostpath.h"
 #include "platform/files/keptlisting.h"
 #include "platform/folderkey.h"
 #include "platform/files/winpath.h"
@@ -71,7 +72,7 @@ public:
 
     // The host path of a folder, or nothing when it does not exist. Throws PlatformError for
     // a missing or not-ready drive.
-    std::optional<QString> hostFolder(const WinPath &folder) const;
+    std::optional<HostPath> hostFolder(const WinPath &folder) const;
 
     // Tests put a failing read of a folder's entries in the place of getdents64.
     void setEntryReader(FolderReader::EntryRead read) { m_reader.setEntryRead(std::move(read)); }

@@ -278,7 +278,7 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPa
     for (const QString &folder : WineRegistry::installedGameFolders(registry) + wellKnownFolders) {
         try {
             const auto host = fileSystem.hostFolder(parseWinPath(folder));
-            if (const auto game = host ? windowsGameAt(HostPath::fromText(*host)) : std::nullopt)
+            if (const auto game = host ? windowsGameAt(*host) : std::nullopt)
                 add(found, underWine(*game, source, prefix.cleaned(), wine));
         } catch (const PlatformError &) {
             // A folder on a drive the prefix lacks, or no path at all.

@@ -61,7 +61,7 @@ QByteArray FileListView::hostFolder() const
 {
     try {
         if (const auto folder = m_fileSystem.hostFolder(parseWinPath(m_path)))
-            return HostNames::toBytes(*folder);
+            return folder->bytes();
     } catch (const PlatformError &) {
     }
     return {};

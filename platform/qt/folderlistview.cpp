@@ -115,7 +115,7 @@ void FolderListView::setPath(const QString &path)
     }
     subfolders = sortedIgnoringCase(std::move(subfolders));
     const QString root = m_fileSystem.drives().recordedRoot(folder.drive);
-    const QStringList above = namesOnDisk(*host, root, folder.components.size());
+    const QStringList above = namesOnDisk(host->text(), root, folder.components.size());
 
     std::vector<FolderRows::Row> rows;
     rows.reserve(size_t(1 + above.size() + subfolders.size()));

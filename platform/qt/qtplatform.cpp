@@ -117,7 +117,8 @@ QString QtPlatform::shownHostFolder() const
     if (!m_shownFolder)
         return {};
     try {
-        return m_fileSystem.hostFolder(parseWinPath(m_shownFolder())).value_or(QString());
+        const auto folder = m_fileSystem.hostFolder(parseWinPath(m_shownFolder()));
+        return folder ? folder->text() : QString();
     } catch (const PlatformError &) {
         return {};
     }

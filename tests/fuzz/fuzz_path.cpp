@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (again.components != path.components || again.drive != path.drive)
             std::abort();
         if (const auto host = fileSystem.hostFolder(path); host && path.drive == u'C'
-            && !host->startsWith(drive.folder.path()))
+            && !host->text().startsWith(drive.folder.path()))
             std::abort();
     } catch (const PlatformError &) {
     }
