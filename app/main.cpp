@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QList<Installation> games = InstallationFinder(userEnvironment).find();
-    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games).text()), games, userEnvironment);
+    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games, userEnvironment);
     Form1 form(platform);
     form.load();
     form.show();

@@ -31,12 +31,12 @@ void TestDriveTable::readsWinePrefix()
 
     const auto table = DriveTable::fromWinePrefix(tree.path());
     QVERIFY(table);
-    QCOMPARE(table->winePrefix(), tree.path());
+    QCOMPARE(table->winePrefix().text(), tree.path());
     QVERIFY(table->hasDrive(u'c'));
     QVERIFY(table->hasDrive(u'D'));
     QVERIFY(!table->hasDrive(u'E'));
-    QCOMPARE(QFileInfo(table->readyRoot(u'C')).canonicalFilePath(), QFileInfo(tree.path("drive_c")).canonicalFilePath());
-    QCOMPARE(QFileInfo(table->readyRoot(u'd')).canonicalFilePath(), QFileInfo(tree.path("games")).canonicalFilePath());
+    QCOMPARE(QFileInfo(table->readyRoot(u'C').text()).canonicalFilePath(), QFileInfo(tree.path("drive_c")).canonicalFilePath());
+    QCOMPARE(QFileInfo(table->readyRoot(u'd').text()).canonicalFilePath(), QFileInfo(tree.path("games")).canonicalFilePath());
 }
 
 void TestDriveTable::prefixWithoutDosdevicesGivesNoTable()
@@ -49,8 +49,8 @@ void TestDriveTable::prefixWithoutDosdevicesGivesNoTable()
 void TestDriveTable::withoutPrefixHomeIsCAndRootIsZ()
 {
     const DriveTable table = DriveTable::withoutPrefix(QStringLiteral("/home/player"));
-    QCOMPARE(table.recordedRoot(u'C'), QStringLiteral("/home/player"));
-    QCOMPARE(table.recordedRoot(u'z'), QStringLiteral("/"));
+    QCOMPARE(table.recordedRoot(u'C').text(), QStringLiteral("/home/player"));
+    QCOMPARE(table.recordedRoot(u'z').text(), QStringLiteral("/"));
     for (QChar letter : QStringLiteral("ABDEFGY"))
         QVERIFY(!table.hasDrive(letter));
     QVERIFY(table.winePrefix().isEmpty());
@@ -65,7 +65,7 @@ void TestDriveTable::environmentPrefersWinePrefix()
     qputenv("WINEPREFIX", tree.path().toLocal8Bit());
     const DriveTable table = DriveTable::fromEnvironment();
     qputenv("WINEPREFIX", saved);
-    QCOMPARE(table.winePrefix(), tree.path());
+    QCOMPARE(table.winePrefix().text(), tree.path());
     QVERIFY(!table.hasDrive(u'Z'));
 }
 

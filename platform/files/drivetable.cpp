@@ -22,47 +22,56 @@ int DriveTable::slot(QChar letter)
 namespace {
 
 // The home folder as the host names it, whatever its bytes.
-QString hostHome()
+HostPath hostHome()
 {
     const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : HostNames::toText(home);
+    return home.isEmpty() ? HostPath::fromText(QDir::homePath()) : HostPath(home);
+}
+
+HostPath absolute(const HostPath &path)
+{
+    if (path.isAbsolute())
+        return path.cleaned();
+    QByteArray here(PATH_MAX, Qt::Uninitialized);
+    return ::getcwd(here.data(), size_t(here.size())) ? (HostPath(QByteArray(here.constData())) / path.bytes()).cleaned()
+                                                      : path.cleaned();
 }
 
 // Where a dosdevices entry leads: a link's target (relative to the dosdevices folder when it
 // is written so), or the entry itself.
-QString driveRootOf(const QString &devices, const char *entry)
+HostPath driveRootOf(const HostPath &devices, const char *entry)
 {
-    const QByteArray path = HostNames::toBytes(devices) + '/' + entry;
+    const HostPath path = devices / entry;
     QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    const ssize_t length = ::readlink(path.c_str(), target.data(), size_t(target.size()));
     if (length < 0)
-        return HostNames::toText(path);
-    const QString text = HostNames::toText(target.constData(), length);
-    return QDir::cleanPath(text.startsWith(u'/') ? text : devices + u'/' + text);
+        return path;
+    target.truncate(length);
+    return (target.startsWith('/') ? HostPath(target) : devices / target).cleaned();
 }
 
 } // namespace
 
-DriveTable DriveTable::fromEnvironment(const QString &prefixHoldingTheGame)
+DriveTable DriveTable::fromEnvironment(const HostPath &prefixHoldingTheGame)
 {
     const QByteArray chosen = qgetenv("WINEPREFIX");
-    QString prefix = prefixHoldingTheGame.isEmpty() ? hostHome() + QStringLiteral("/.wine") : prefixHoldingTheGame;
+    HostPath prefix = prefixHoldingTheGame.isEmpty() ? hostHome() / ".wine" : prefixHoldingTheGame;
     if (!chosen.isEmpty())
-        prefix = HostNames::toText(chosen);
+        prefix = HostPath(chosen);
     if (auto table = fromWinePrefix(prefix))
         return *table;
     return withoutPrefix(hostHome());
 }
 
-std::optional<DriveTable> DriveTable::fromWinePrefix(const QString &prefix)
+std::optional<DriveTable> DriveTable::fromWinePrefix(const HostPath &prefix)
 {
-    const QString devices = QDir::cleanPath(QDir(prefix).absolutePath() + QStringLiteral("/dosdevices"));
-    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(HostNames::toBytes(devices).constData()), ::closedir);
+    const HostPath devices = absolute(prefix) / "dosdevices";
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(devices.c_str()), ::closedir);
     if (!folder)
         return std::nullopt;
 
     DriveTable table;
-    table.m_prefix = QDir(prefix).absolutePath();
+    table.m_prefix = absolute(prefix);
     while (const dirent *entry = ::readdir(folder.get())) {
         const char *name = entry->d_name;
         const QChar letter = QLatin1Char(name[0]);
@@ -73,15 +82,15 @@ std::optional<DriveTable> DriveTable::fromWinePrefix(const QString &prefix)
     return table;
 }
 
-DriveTable DriveTable::withoutPrefix(const QString &home)
+DriveTable DriveTable::withoutPrefix(const HostPath &home)
 {
     DriveTable table;
     table.setDrive(u'C', home);
-    table.setDrive(u'Z', QStringLiteral("/"));
+    table.setDrive(u'Z', HostPath(QByteArray("/")));
     return table;
 }
 
-void DriveTable::setDrive(QChar letter, const QString &hostRoot)
+void DriveTable::setDrive(QChar letter, const HostPath &hostRoot)
 {
     const int index = slot(letter);
     if (index >= 0)
@@ -94,32 +103,32 @@ bool DriveTable::hasDrive(QChar letter) const
     return index >= 0 && !m_roots[index].isEmpty();
 }
 
-QString DriveTable::recordedRoot(QChar letter) const
+HostPath DriveTable::recordedRoot(QChar letter) const
 {
     const int index = slot(letter);
-    return index >= 0 ? m_roots[index] : QString();
+    return index >= 0 ? m_roots[index] : HostPath();
 }
 
-QString DriveTable::readyRoot(QChar letter) const
+HostPath DriveTable::readyRoot(QChar letter) const
 {
     if (!hasDrive(letter))
         throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("Drive %1: does not exist").arg(letter.toUpper()));
-    const QString root = recordedRoot(letter);
-    if (!HostPath::fromText(root).isFolder())
+    const HostPath root = recordedRoot(letter);
+    if (!root.isFolder())
         throw PlatformError(PlatformError::Kind::NotReady, QStringLiteral("Drive %1: is not ready").arg(letter.toUpper()));
     return root;
 }
 
-QString DriveTable::windowsPathOf(const QString &hostFolder) const
+QString DriveTable::windowsPathOf(const HostPath &hostFolder) const
 {
-    const QString folder = QDir::cleanPath(hostFolder);
+    const QByteArray folder = hostFolder.cleaned().bytes();
     int best = -1;
-    QString bestRoot;
+    QByteArray bestRoot;
     for (int index = 0; index < 26; ++index) {
         if (m_roots[index].isEmpty())
             continue;
-        const QString root = QDir::cleanPath(m_roots[index]);
-        const bool holds = folder == root || root == u"/" || folder.startsWith(root + u'/');
+        const QByteArray root = m_roots[index].cleaned().bytes();
+        const bool holds = folder == root || root == "/" || folder.startsWith(QByteArray(root + '/'));
         if (holds && (best < 0 || root.size() > bestRoot.size())) {
             best = index;
             bestRoot = root;
@@ -127,6 +136,6 @@ QString DriveTable::windowsPathOf(const QString &hostFolder) const
     }
     if (best < 0)
         return {};
-    const QString below = bestRoot == u"/" ? folder.mid(1) : folder.mid(bestRoot.size() + 1);
-    return QChar(u'A' + best) + QStringLiteral(":\\") + QString(below).replace(u'/', u'\\');
+    const QByteArray below = bestRoot == "/" ? folder.mid(1) : folder.mid(bestRoot.size() + 1);
+    return QChar(u'A' + best) + QStringLiteral(":\\") + HostNames::toText(below).replace(u'/', u'\\');
 }

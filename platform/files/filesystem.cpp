@@ -88,7 +88,7 @@ FileSystem::FileSystem(DriveTable drives, Clocks clocks)
     , m_lastListing(clocks.tick)
 {
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
-        m_encodedRoots[size_t(letter - u'A')] = HostNames::toBytes(m_drives.recordedRoot(letter));
+        m_encodedRoots[size_t(letter - u'A')] = m_drives.recordedRoot(letter).bytes();
 }
 
 FileSystem::~FileSystem()
@@ -121,7 +121,7 @@ std::optional<QByteArray> FileSystem::resolveIgnoringCase(const WinPath &folder)
         components += '/';
         HostNames::appendBytes(components, component);
     }
-    const auto found = HostPath::fromText(m_drives.readyRoot(folder.drive)).findIgnoringCase(components, true);
+    const auto found = m_drives.readyRoot(folder.drive).findIgnoringCase(components, true);
     return found ? std::optional(found->bytes()) : std::nullopt;
 }
 std::optional<HostPath> FileSystem::hostFolder(const WinPath &folder) const

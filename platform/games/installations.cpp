@@ -269,7 +269,7 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPa
 {
     if (budgetSpent() || !isWinePrefix(prefix))
         return;
-    const auto drives = DriveTable::fromWinePrefix(prefix.text());
+    const auto drives = DriveTable::fromWinePrefix(prefix);
     if (!drives)
         return;
     const QByteArray registry = WineRegistry::read(prefix.text());

@@ -114,7 +114,7 @@ void FolderListView::setPath(const QString &path)
             subfolders.append(entry.name());
     }
     subfolders = sortedIgnoringCase(std::move(subfolders));
-    const QString root = m_fileSystem.drives().recordedRoot(folder.drive);
+    const QString root = m_fileSystem.drives().recordedRoot(folder.drive).text();
     const QStringList above = namesOnDisk(host->text(), root, folder.components.size());
 
     std::vector<FolderRows::Row> rows;

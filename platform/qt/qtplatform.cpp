@@ -101,7 +101,7 @@ void chooseEventLoop()
 QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, const QProcessEnvironment &userEnvironment)
     : FileSystemOwner(drives)
     , EnumeratingPlatform(m_fileSystem)
-    , m_launcher(userEnvironment, drives.winePrefix())
+    , m_launcher(userEnvironment, drives.winePrefix().text())
     , m_installations(std::move(installations))
 {
     m_launcher.setGames(m_installations, [this] { return shownHostFolder(); });
@@ -132,10 +132,10 @@ QString QtPlatform::installedMapFolder()
     for (const Installation &game : m_installations)
         ordered.append(&game);
     std::stable_partition(ordered.begin(), ordered.end(), [this](const Installation *game) {
-        return game->prefix == HostPath::fromText(m_fileSystem.drives().winePrefix());
+        return game->prefix == m_fileSystem.drives().winePrefix();
     });
     for (const Installation *game : ordered) {
-        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder.text());
+        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder);
         if (!folder.isEmpty()) {
             m_launcher.setStartUpGame(game->gameFolder);
             return folder;
