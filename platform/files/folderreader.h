@@ -4,6 +4,7 @@
 #include "platform/files/logging.h"
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <optional>

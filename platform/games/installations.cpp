@@ -10,10 +10,6 @@
 #include "platform/games/registry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
