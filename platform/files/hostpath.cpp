@@ -116,7 +116,7 @@ bool HostPath::sameFileAs(const HostPath &other) const
 std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool foldersOnly) const
 {
     HostPath current = *this;
-    FolderReader reader;
+    std::optional<FolderReader> reader; // its buffer only where a name must be looked for
     for (const QByteArray &component : relative.toByteArray().split('/')) {
         if (component.isEmpty())
             continue;
@@ -130,7 +130,9 @@ std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool
         QList<QByteArray> matches;
         if (!folder)
             return std::nullopt;
-        reader.read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+        if (!reader)
+            reader.emplace();
+        reader->read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
             if ((isFolder || !foldersOnly) && HostNames::toText(name, length).compare(wanted, Qt::CaseInsensitive) == 0)
                 matches.append(QByteArray(name, length));
         });
