@@ -6,10 +6,12 @@
 #include "testtree.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PackageBytes;
 
@@ -30,6 +32,32 @@ MapInfo readBytes(const QByteArray &bytes)
     MemoryBytes source(bytes);
     return readMapInfo(source);
 }
+
+// Bytes in memory that note which of them the reader asked for.
+class RecordingBytes : public MemoryBytes
+{
+public:
+    using MemoryBytes::MemoryBytes;
+    bool read(qint64 offset, char *out, qint64 length) override
+    {
+        ranges.emplace_back(offset, length);
+        return MemoryBytes::read(offset, out, length);
+    }
+    qint64 bytesRead() const
+    {
+        qint64 total = 0;
+        for (const auto &range : ranges)
+            total += range.second;
+        return total;
+    }
+    bool wasRead(qint64 at) const
+    {
+        return std::any_of(ranges.begin(), ranges.end(), [at](const auto &range) {
+            return at >= range.first && at < range.first + range.second;
+        });
+    }
+    std::vector<std::pair<qint64, qint64>> ranges;
+};
 
 // A level with the given properties and, when pictureFormat is not negative, a screenshot of
 // 8x4 pixels in that format, with a palette for P8.
@@ -93,6 +121,9 @@ private slots:
     void notMaps_data();
     void notMaps();
     void filesThatCannotBeRead();
+    void tablesAreReadNoFurtherThanTheirEntries();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
 
     void everyTruncationOfTheRealMap();
     void randomChangesToTheRealMap();
@@ -415,10 +446,11 @@ void TestMapInfo::notMaps_data()
 
     QByteArray hugeCount = good;
     hugeCount.replace(12, 4, i32(0x7FFFFFF0));
-    QTest::newRow("a name count beyond the file") << hugeCount << "not a map we can read";
+    QTest::newRow("a name count beyond the file") << hugeCount << "not a map we can read: a table does not fit the file";
     QByteArray farOffset = good;
     farOffset.replace(24, 4, i32(good.size() + 1));
-    QTest::newRow("an export table past the end") << farOffset << "not a map we can read";
+    QTest::newRow("an export table past the end") << farOffset << "not a map we can read: a table does not fit the file";
+    QTest::newRow("a header cut short") << good.left(30) << "not a map we can read: too short for a package";
     PackageWriter badName(69);
     badName.addExport(badName.importClass("LevelInfo"), "LevelInfo0", [](qint64) -> QByteArray { return compactIndex(60) + QByteArray(8, 0); });
     QTest::newRow("a property named past the name table") << badName.build() << "the map is damaged";
@@ -444,6 +476,64 @@ void TestMapInfo::filesThatCannotBeRead()
     QVERIFY(!readMapInfoFile(fifo).readable); // and it does not wait for a writer
 }
 
+// A sparse file claims a size of 100 GB, and its name table, the last in the file, a million
+// entries: it is read no further than a million of the longest names, and a window at a time.
+void TestMapInfo::tablesAreReadNoFurtherThanTheirEntries()
+{
+    QByteArray bytes = levelPackage(69, [](PropertyWriter &p) { p.string("Title", "T"); });
+    bytes.replace(12, 4, i32(1 << 20));
+    bytes.replace(16, 4, i32(qint32(bytes.size())));
+    TestTree tree;
+    tree.file(QStringLiteral("Sparse.unr"), bytes);
+    const QByteArray path = QFile::encodeName(tree.path(QStringLiteral("Sparse.unr")));
+    QCOMPARE(::truncate(path.constData(), qint64(100) << 30), 0);
+
+    FileBytes file(path);
+    const MapInfo info = readMapInfo(file);
+    QVERIFY(!info.readable); // a million empty names name no level
+    QCOMPARE(info.whyNot, QStringLiteral("the package holds no level"));
+    // Each empty name takes five bytes: its length and its flags.
+    QVERIFY2(file.bytesRead() < 16 * 1024 * 1024, qPrintable(QString::number(file.bytesRead())));
+    for (const FileBytes::Range &range : file.ranges())
+        QVERIFY2(range.second <= 256 * 1024, qPrintable(QString::number(range.second)));
+}
+
+void TestMapInfo::longTextsAreCut_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("enterText");
+
+    const QByteArray huge(16 * 1024 * 1024, 'T');
+    const QString cutTitle = QString(256, u'T') + QChar(0x2026);
+    QTest::newRow("a title of 16 MB") << levelPackage(69, [&](PropertyWriter &p) { p.string("Title", huge); })
+                                      << cutTitle << "";
+    QTest::newRow("60: a title of 16 MB up to a NUL") << levelPackage(60, [&](PropertyWriter &p) { p.string("Title", huge); })
+                                                      << cutTitle << "";
+    QTest::newRow("256 characters stay whole") << levelPackage(69, [](PropertyWriter &p) { p.string("Title", QByteArray(256, 'x')); })
+                                               << QString(256, u'x') << "";
+    // A pair of surrogates across the cut is not split: the high one goes with the low one.
+    const QString pairs = QString(255, u'a') + QString::fromUcs4(U"\U0001F600") + QString(40, u'b');
+    QTest::newRow("UTF-16, a pair at the cut") << levelPackage(69, [&](PropertyWriter &p) { p.utf16String("Title", pairs); })
+                                               << QString(255, u'a') + QChar(0x2026) << "";
+    QTest::newRow("an enter text keeps a kilobyte")
+        << levelPackage(69, [](PropertyWriter &p) { p.string("LevelEnterText", QByteArray(5000, 'e')).string("Title", "After"); })
+        << "After" << QString(1024, u'e') + QChar(0x2026);
+}
+
+void TestMapInfo::longTextsAreCut()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(QString, title);
+    QFETCH(QString, enterText);
+    RecordingBytes source(package);
+    const MapInfo info = readMapInfo(source);
+    QVERIFY2(info.readable, qPrintable(info.whyNot));
+    QCOMPARE(info.title, title);
+    QCOMPARE(info.enterText, enterText);
+    QVERIFY2(source.bytesRead() < 64 * 1024, qPrintable(QString::number(source.bytesRead())));
+}
+
 // Every prefix of the real map gives no information or the right values, never a crash.
 void TestMapInfo::everyTruncationOfTheRealMap()
 {
@@ -464,25 +554,44 @@ void TestMapInfo::everyTruncationOfTheRealMap()
     QVERIFY(readable <= 1); // its tables lie at its end: a cut loses them
 }
 
-// Random changes give no information, or a result whose picture fits the largest picture.
+// A change to a byte the reader did not read leaves the result as it was; any other change
+// gives no information, or a result within the reader's bounds.
 void TestMapInfo::randomChangesToTheRealMap()
 {
     const QByteArray whole = ::realMap();
+    RecordingBytes original(whole);
+    const MapInfo full = readMapInfo(original);
+    QVERIFY(full.readable);
     QRandomGenerator random(20261213);
+    int unread = 0;
     int readable = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray changed = whole;
         const int changes = 1 + int(random.bounded(8));
+        bool touchesWhatWasRead = false;
         // Half the changes go to the tables and the level, where they matter most.
         for (int i = 0; i < changes; ++i) {
             const qsizetype at = random.bounded(2) ? random.bounded(whole.size()) : whole.size() - 1 - random.bounded(9000);
-            changed[at] = char(random.bounded(256));
+            const char byte = char(random.bounded(256));
+            touchesWhatWasRead |= byte != whole[at] && original.wasRead(at);
+            changed[at] = byte;
         }
         const MapInfo info = readBytes(changed);
+        if (!touchesWhatWasRead) {
+            ++unread;
+            QCOMPARE(info.readable, full.readable);
+            QCOMPARE(info.title, full.title);
+            QCOMPARE(info.author, full.author);
+            QCOMPARE(info.enterText, full.enterText);
+            QCOMPARE(info.screenshot, full.screenshot);
+            continue;
+        }
         readable += info.readable;
         QVERIFY(info.screenshot.isNull() || (info.screenshot.width() <= 1024 && info.screenshot.height() <= 1024));
-        QVERIFY(info.title.size() <= whole.size());
+        QVERIFY(info.title.size() <= 257 && info.author.size() <= 257 && info.idealPlayerCount.size() <= 257);
+        QVERIFY(info.enterText.size() <= 1025);
     }
+    QVERIFY(unread > 100);
     QVERIFY(readable > 0);
 }
 

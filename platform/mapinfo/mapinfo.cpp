@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,18 @@ constexpr int largestPicture = 1024;
 // Real maps have some thousands of names and objects; a table claiming more than a million
 // entries is not read, so that a sparse file of gigabytes cannot hold the reader.
 constexpr qint64 largestTable = 1 << 20;
+// The longest entry each table can hold. The engine's names are at most 64 bytes; a name of up
+// to 255 is still read. An entry's compact indices take five bytes at most.
+constexpr qint64 longestName = 5 + 255 + 4;
+constexpr qint64 longestExport = 5 + 5 + 4 + 5 + 4 + 5 + 5; // two indices, outer, name, flags, size, offset
+constexpr qint64 longestImport = 5 + 5 + 4 + 5;              // class package, class, outer, name
+// Tables are read through a window of this size, whatever they claim: a real map's tables take
+// one read each.
+constexpr qint64 tableWindow = 64 * 1024;
+// A person reads a title, an author or a player count of a line, and a few lines on entering a
+// level; a map may store megabytes of either.
+constexpr qsizetype longestLine = 256;
+constexpr qsizetype longestEnterText = 1024;
 
 // The few names the reader looks for; every other name is Other.
 enum class Known : quint8 {
@@ -112,6 +126,8 @@ private:
     void readImports();
     Table checkedTable(qint32 count, qint32 offset, qint64 smallestEntry) const;
     qint64 tableEnd(const Table &table, qint64 longestEntry) const;
+    template <typename ReadEntry>
+    void forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry);
     Known knownName(qint32 index) const;
     const ExportEntry *exportOfClass(Known className) const;
     const ExportEntry *referencedExport(qint32 reference, Known className) const;
@@ -142,8 +158,8 @@ MapInfo MapReader::read()
 {
     try {
         readHeader();
-    } catch (const MalformedPackage &) {
-        return notReadable(QStringLiteral("not a map we can read: too short for a package"));
+    } catch (const MalformedPackage &malformed) {
+        return notReadable(QStringLiteral("not a map we can read: ") + QLatin1StringView(malformed.what));
     }
     if (!m_stream)
         return notReadable(QStringLiteral("not a map we can read"));
@@ -204,12 +220,30 @@ qint64 MapReader::tableEnd(const Table &table, qint64 longestEntry) const
     return end;
 }
 
+// Calls readEntry(cursor) for each of the table's entries, reading [offset, end) a window at a
+// time. An entry is read from a window only while the longest one would still fit it, or in
+// the table's last window, so that no entry is cut by a window's end.
+template <typename ReadEntry>
+void MapReader::forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry)
+{
+    qint64 windowBegin = table.offset;
+    qint32 entry = 0;
+    while (entry < table.count) {
+        const qint64 windowEnd = std::min(end, windowBegin + tableWindow);
+        const bool lastWindow = windowEnd == end;
+        ByteCursor in = m_stream->table(windowBegin, windowEnd);
+        while (entry < table.count && (lastWindow || in.remaining() >= longestEntry)) {
+            readEntry(in);
+            ++entry;
+        }
+        windowBegin = windowEnd - in.remaining();
+    }
+}
+
 void MapReader::readExports()
 {
-    // Two compact indices and two four-byte fields, then up to three more compact indices.
-    ByteCursor in = m_stream->table(m_exports.offset, tableEnd(m_exports, 5 + 5 + 4 + 5 + 4 + 5 + 5));
     m_exportEntries.reserve(size_t(m_exports.count));
-    for (qint32 i = 0; i < m_exports.count; ++i) {
+    forEachEntry(m_exports, tableEnd(m_exports, longestExport), longestExport, [this](ByteCursor &in) {
         const qint32 classRef = in.compactIndex();
         in.skipCompactIndex(); // super
         in.skip(4);            // outer
@@ -222,23 +256,21 @@ void MapReader::readExports()
         if (offset > m_names.offset)
             m_firstObjectAfterNames = std::min<qint64>(m_firstObjectAfterNames, offset);
         m_exportEntries.push_back({classRef, quint32(size) | ((flags & hasStateFrame) ? 0x80000000u : 0u), offset});
-    }
+    });
 }
 
 void MapReader::readNames()
 {
     // The objects' bytes follow the names.
-    const qint64 end = std::min(tableEnd(m_names, m_stream->fileSize()), m_firstObjectAfterNames);
-    ByteCursor in = m_stream->table(m_names.offset, end);
-    m_nameKinds.resize(size_t(m_names.count));
-    for (Known &kind : m_nameKinds)
-        kind = classify(readNameEntry(in));
+    const qint64 end = std::min(tableEnd(m_names, longestName), m_firstObjectAfterNames);
+    m_nameKinds.reserve(size_t(m_names.count));
+    forEachEntry(m_names, end, longestName, [this](ByteCursor &in) { m_nameKinds.push_back(classify(readNameEntry(in))); });
 }
 
 void MapReader::readImports()
 {
-    ByteCursor in = m_stream->table(m_imports.offset, tableEnd(m_imports, 5 + 5 + 4 + 5));
-    for (qint32 i = 0; i < m_imports.count; ++i) {
+    qint32 i = 0;
+    forEachEntry(m_imports, tableEnd(m_imports, longestImport), longestImport, [&](ByteCursor &in) {
         const Known classPackage = knownName(in.compactIndex());
         const Known className = knownName(in.compactIndex());
         in.skip(4); // outer
@@ -246,7 +278,8 @@ void MapReader::readImports()
         qint32 &reference = m_classImports[size_t(objectName)];
         if (classPackage == Known::Core && className == Known::Class && reference == 0)
             reference = -(i + 1);
-    }
+        ++i;
+    });
 }
 
 Known MapReader::knownName(qint32 index) const
@@ -323,11 +356,12 @@ qint32 MapReader::readLevel(const ExportEntry &level, MapInfo &info)
     qint32 screenshot = 0;
     readProperties([&](const PropertyTag &tag, Known kind) {
         QString *text = nullptr;
+        qsizetype longest = longestLine;
         switch (kind) {
         case Known::Title: text = &info.title; break;
         case Known::Author: text = &info.author; break;
         case Known::IdealPlayerCount: text = &info.idealPlayerCount; break;
-        case Known::LevelEnterText: text = &info.enterText; break;
+        case Known::LevelEnterText: text = &info.enterText; longest = longestEnterText; break;
         case Known::Screenshot:
             if (tag.type == PropertyType::Object)
                 screenshot = m_stream->compactIndex();
@@ -336,7 +370,7 @@ qint32 MapReader::readLevel(const ExportEntry &level, MapInfo &info)
             return;
         }
         if (isText(tag))
-            *text = readStringValue(*m_stream, tag);
+            *text = readStringValue(*m_stream, tag, longest);
     });
     return screenshot;
 }
@@ -400,9 +434,17 @@ QList<QRgb> MapReader::readPalette(qint32 reference)
 
 } // namespace
 
+// Nothing the reader meets leaves it: a map it cannot read, for whatever cause, gives no
+// information and says why.
 MapInfo readMapInfo(ByteSource &source)
 {
-    return MapReader(source).read();
+    try {
+        return MapReader(source).read();
+    } catch (const std::bad_alloc &) {
+        return notReadable(QStringLiteral("not a map we can read: too large to hold in memory"));
+    } catch (const std::exception &error) {
+        return notReadable(QStringLiteral("not a map we can read: ") + QString::fromLocal8Bit(error.what()));
+    }
 }
 
 MapInfo readMapInfoFile(const QByteArray &hostPath)

@@ -273,16 +273,35 @@ QByteArrayView readAnyNameEntry(ByteCursor &table)
     return name;
 }
 
-QString readStringValue(PackageStream &stream, const PropertyTag &tag)
+// At most `longest` characters of the text, and an ellipsis when there were more; a surrogate
+// pair is never cut in two.
+QString cutText(QString text, qsizetype longest)
 {
-    if (tag.type != PropertyType::String || stream.version() < 64)
-        return fromWindows1252(upToNul(readBytes(stream, tag.size)));
+    if (text.size() <= longest)
+        return text;
+    text.truncate(longest);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+    return text + QChar(0x2026);
+}
+
+QString readStringValue(PackageStream &stream, const PropertyTag &tag, qsizetype longest)
+{
+    // Twice what is kept, so that dropped control characters still leave a whole text, and a
+    // longer one shows it was cut.
+    const qint64 unitsRead = 2 * qint64(longest) + 1;
     const qint64 valueEnd = stream.position() + tag.size;
-    const qint32 count = stream.compactIndex();
-    const qint64 bytes = count < 0 ? -qint64(count) * 2 : count;
-    if (stream.position() + bytes > valueEnd)
-        throw MalformedPackage{"a string runs past its property"};
-    const QByteArray raw = readBytes(stream, bytes);
+    QString text;
+    if (tag.type != PropertyType::String || stream.version() < 64) {
+        text = fromWindows1252(upToNul(readBytes(stream, std::min(tag.size, unitsRead))));
+    } else {
+        const qint32 count = stream.compactIndex();
+        const qint64 bytes = count < 0 ? -qint64(count) * 2 : count;
+        if (stream.position() + bytes > valueEnd)
+            throw MalformedPackage{"a string runs past its property"};
+        const QByteArray raw = readBytes(stream, std::min(bytes, count < 0 ? unitsRead * 2 : unitsRead));
+        text = count < 0 ? fromUtf16(raw) : fromWindows1252(upToNul(raw));
+    }
     stream.skip(valueEnd - stream.position());
-    return count < 0 ? fromUtf16(raw) : fromWindows1252(upToNul(raw));
+    return cutText(std::move(text), longest);
 }

@@ -228,5 +228,6 @@ inline QByteArrayView readNameEntry(ByteCursor &table)
 }
 
 // A string property's value: bytes up to the first NUL in older packages and fixed strings,
-// a counted Windows-1252 or UTF-16 string otherwise. Control characters are dropped.
-QString readStringValue(PackageStream &stream, const PropertyTag &tag);
+// a counted Windows-1252 or UTF-16 string otherwise. Control characters are dropped. At most
+// `longest` characters are read and kept, and an ellipsis follows them when the text goes on.
+QString readStringValue(PackageStream &stream, const PropertyTag &tag, qsizetype longest);
