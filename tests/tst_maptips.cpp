@@ -45,6 +45,7 @@ private slots:
     void rowsDescribeTheirMapsToScreenReaders();
     void onlyTheMapsInSightAreRead();
     void mapsAreKeptByPathSizeAndTime();
+    void longLinesAreElided();
 
 private:
     void showList();
@@ -237,6 +238,23 @@ void TestMapTips::mapsAreKeptByPathSizeAndTime()
     store.waitForReads();
     QCOMPARE(reads.count(), 2);
     QCOMPARE(store.find(path)->title, QStringLiteral("Town Square"));
+}
+
+// A map's texts come cut to a few hundred characters; the tip shows them within its width.
+void TestMapTips::longLinesAreElided()
+{
+    MapInfo info;
+    info.readable = true;
+    info.title = QString(256, u'W') + QChar(0x2026);
+    info.author = QString(256, u'M');
+    info.enterText = QString(1024, u'e');
+    MapTip tip(nullptr);
+    tip.showFor(QStringLiteral("Long.unr"), info, QPoint(0, 0));
+    QVERIFY2(tip.width() < 600, qPrintable(QString::number(tip.width())));
+    QVERIFY(line(&tip, "mapTipTitle").startsWith(u"WWW"));
+    QVERIFY(line(&tip, "mapTipTitle").endsWith(QChar(0x2026)));
+    QVERIFY(line(&tip, "mapTipAuthor").startsWith(u"by MMM"));
+    QVERIFY(line(&tip, "mapTipAuthor").size() < 100);
 }
 
 QTEST_MAIN(TestMapTips)

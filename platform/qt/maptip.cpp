@@ -20,9 +20,12 @@ QLabel *textLine(QWidget *parent, QBoxLayout *layout, const char *objectName)
     return label;
 }
 
+// A line of the tip is no wider than this; the rest of a longer text gives way to an ellipsis.
+constexpr int widestLine = 360;
+
 void showLine(QLabel *label, const QString &text)
 {
-    label->setText(text);
+    label->setText(label->wordWrap() ? text : label->fontMetrics().elidedText(text, Qt::ElideRight, widestLine));
     label->setVisible(!text.isEmpty());
 }
 
