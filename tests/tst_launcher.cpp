@@ -3,10 +3,13 @@
 #include "platform/platformerror.h"
 #include "testtree.h"
 
+#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WindowMode)
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // Launching with stub programs on a private search path; each stub writes its arguments,
@@ -28,10 +31,13 @@ private slots:
     void registryThatIsNoFileIsPassedOver();
     void desktopHandlerMustSuitTheScheme_data();
     void desktopHandlerMustSuitTheScheme();
+    void environmentIsHandedOnByteForByte();
+    void noDescriptorOfOursReachesTheProgram();
+    void aFailedSecondForkIsAFailedStart();
 
 private:
     void stub(const TestTree &tree, const QString &name, const QString &record);
-    QProcessEnvironment pathOnly(const TestTree &tree) const;
+    HostEnvironment pathOnly(const TestTree &tree) const;
     QStringList recorded(const TestTree &tree, const QString &record) const;
 };
 
@@ -45,10 +51,10 @@ void TestLauncher::stub(const TestTree &tree, const QString &name, const QString
     QFile::setPermissions(tree.path("bin/" + name), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
-QProcessEnvironment TestLauncher::pathOnly(const TestTree &tree) const
+HostEnvironment TestLauncher::pathOnly(const TestTree &tree) const
 {
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), tree.path("bin"));
+    HostEnvironment environment;
+    environment.insert("PATH", QFile::encodeName(tree.path("bin")));
     return environment;
 }
 
@@ -80,7 +86,7 @@ void TestLauncher::restOfLineIsOneUnchangedArgument()
     QFETCH(QString, rest);
     TestTree tree;
     stub(tree, "recorder", "args");
-    Launcher(pathOnly(tree), QString()).runCommand("recorder " + rest, WindowMode::ShowMinimized);
+    Launcher(pathOnly(tree), HostPath()).runCommand("recorder " + rest, WindowMode::ShowMinimized);
     QTRY_COMPARE(recorded(tree, "args"), QStringList{rest});
     QVERIFY(!QFile::exists(tree.path("pwned")));
 }
@@ -89,7 +95,7 @@ void TestLauncher::programWithoutArguments()
 {
     TestTree tree;
     stub(tree, "recorder", "args");
-    Launcher(pathOnly(tree), QString()).runCommand("recorder", WindowMode::ShowMinimized);
+    Launcher(pathOnly(tree), HostPath()).runCommand("recorder", WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(tree.path("args")));
     QCOMPARE(recorded(tree, "args"), QStringList());
 }
@@ -111,7 +117,7 @@ void TestLauncher::nothingToStartIsAnError()
     QFETCH(QString, commandLine);
     TestTree tree;
     stub(tree, "recorder", "args");
-    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), QString()).runCommand(commandLine, WindowMode::ShowMinimized));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), HostPath()).runCommand(commandLine, WindowMode::ShowMinimized));
 }
 
 void TestLauncher::standsInForStartThroughWine_data()
@@ -131,7 +137,7 @@ void TestLauncher::standsInForStartThroughWine()
     stub(tree, "wine", "wine-args");
     tree.file("prefix/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Classes\\\\Unreal\\\\shell\\\\open\\\\command] "
                                    "1700000000\n@=\"\\\"C:\\\\Unreal\\\\System\\\\Unreal.exe\\\" \\\"%1\\\"\"\n");
-    Launcher(pathOnly(tree), tree.path("prefix")).runCommand("start.exe unreal://DM My Map.unr", windowMode);
+    Launcher(pathOnly(tree), HostPath::fromText(tree.path("prefix"))).runCommand("start.exe unreal://DM My Map.unr", windowMode);
     QTRY_COMPARE(recorded(tree, "wine-args"), expected);
     QFile prefix(tree.path("wine-args.prefix"));
     QVERIFY(prefix.open(QIODevice::ReadOnly));
@@ -165,7 +171,7 @@ void TestLauncher::standsInForStartThroughTheDesktop()
         asked << scheme;
         return handler;
     };
-    const Launcher launcher(pathOnly(tree), tree.path("prefix"), lookup);
+    const Launcher launcher(pathOnly(tree), HostPath::fromText(tree.path("prefix")), lookup);
     if (desktopOpens) {
         launcher.runCommand("start.exe " + address, WindowMode::ShowMinimized);
         QTRY_COMPARE(recorded(tree, "open-args"), QStringList{address});
@@ -195,7 +201,7 @@ void TestLauncher::registryThatIsNoFileIsPassedOver()
         QCOMPARE(::mkfifo(QFile::encodeName(tree.path("prefix/system.reg")).constData(), 0600), 0);
     else
         tree.folder("prefix/system.reg");
-    const Launcher launcher(pathOnly(tree), tree.path("prefix"), [](const QString &) { return QString(); });
+    const Launcher launcher(pathOnly(tree), HostPath::fromText(tree.path("prefix")), [](const QString &) { return QString(); });
     QVERIFY_THROWS_EXCEPTION(PlatformError, launcher.runCommand("start.exe unreal://DM-Deck16.unr", WindowMode::ShowMinimized));
     QVERIFY(!QFile::exists(tree.path("wine-args")));
 }
@@ -223,6 +229,69 @@ void TestLauncher::desktopHandlerMustSuitTheScheme()
     QFETCH(QString, command);
     QFETCH(bool, suits);
     QCOMPARE(handlerSuitsScheme(scheme, command), suits);
+}
+
+// A value that is not UTF-8 (a Latin-1 home) reaches the program as its own bytes, and the
+// launcher's own variables are set over the user's.
+void TestLauncher::environmentIsHandedOnByteForByte()
+{
+    TestTree tree;
+    tree.file("bin/recorder", QStringLiteral("#!/bin/sh\nprintf '%s' \"$LATIN\" > '%1.tmp'; /bin/mv '%1.tmp' '%1'\n")
+                                  .arg(tree.path("latin"))
+                                  .toUtf8());
+    QFile::setPermissions(tree.path("bin/recorder"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    HostEnvironment environment = pathOnly(tree);
+    environment.insert("LATIN", "caf\xe9 \xff");
+    Launcher(environment, HostPath()).runCommand("recorder x", WindowMode::Normal);
+    QTRY_VERIFY(QFile::exists(tree.path("latin")));
+    QFile recorded(tree.path("latin"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(recorded.readAll(), QByteArray("caf\xe9 \xff"));
+}
+
+// Descriptors on /dev/null beyond the standard streams that this process hands to any program
+// it starts: its own starter may have left some open.
+qsizetype inheritedNullDescriptors()
+{
+    qsizetype count = 0;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = entry.fileName().toInt();
+        const int flags = ::fcntl(fd, F_GETFD);
+        count += fd > 2 && flags >= 0 && !(flags & FD_CLOEXEC) && entry.symLinkTarget() == u"/dev/null";
+    }
+    return count;
+}
+
+// The program gets its standard streams and nothing else of the launcher's.
+void TestLauncher::noDescriptorOfOursReachesTheProgram()
+{
+    TestTree tree;
+    tree.file("bin/fds", QStringLiteral("#!/bin/sh\nexec /usr/bin/find /proc/self/fd/ -mindepth 1 -printf '%f %l\\n' > '%1'\n")
+                             .arg(tree.path("fds"))
+                             .toUtf8());
+    QFile::setPermissions(tree.path("bin/fds"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Launcher(pathOnly(tree), HostPath()).runCommand("fds", WindowMode::Normal);
+    QTRY_VERIFY(QFile::exists(tree.path("fds")));
+    QFile recorded(tree.path("fds"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QTRY_VERIFY(recorded.size() > 0);
+    const QList<QByteArray> lines = recorded.readAll().split('\n');
+    QVERIFY(lines.contains("0 /dev/null"));
+    const auto beyondTheStreams = [](const QByteArray &line) { return !line.startsWith("0 ") && line.endsWith(" /dev/null"); };
+    QCOMPARE(std::count_if(lines.begin(), lines.end(), beyondTheStreams), inheritedNullDescriptors());
+}
+
+// Run with the second fork refused (the CTest entry preloads the failure): the launch fails,
+// as a failed first fork or exec does, and nothing runs.
+void TestLauncher::aFailedSecondForkIsAFailedStart()
+{
+    if (qgetenv("TARNWICK_FAIL") != "fork-in-child")
+        QSKIP("needs the second fork refused");
+    TestTree tree;
+    stub(tree, "recorder", "args");
+    QVERIFY_THROWS_EXCEPTION(PlatformError, Launcher(pathOnly(tree), HostPath()).runCommand("recorder x", WindowMode::Normal));
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(tree.path("args")));
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

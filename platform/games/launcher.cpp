@@ -72,14 +72,20 @@ bool spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments
         return false;
     if (child == 0) {
         ::setsid();
-        if (::fork() != 0)
+        const pid_t grandchild = ::fork();
+        if (grandchild > 0)
             ::_exit(0);
-        const int nothing = ::open("/dev/null", O_RDONLY);
-        if (nothing >= 0)
-            ::dup2(nothing, STDIN_FILENO);
-        if (folder.isEmpty() || ::chdir(folder.constData()) == 0)
-            ::execve(argv[0], argv.data(), envp.data());
-        const int error = errno;
+        int error = errno;
+        if (grandchild == 0) {
+            const int nothing = ::open("/dev/null", O_RDONLY);
+            if (nothing > STDIN_FILENO) {
+                ::dup2(nothing, STDIN_FILENO);
+                ::close(nothing);
+            }
+            if (folder.isEmpty() || ::chdir(folder.constData()) == 0)
+                ::execve(argv[0], argv.data(), envp.data());
+            error = errno;
+        }
         [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
@@ -87,19 +93,20 @@ bool spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    // The pipe closes as the program starts, or carries why it could not.
+    // The pipe closes as the program starts, or carries why it could not: the exec failed, or
+    // the second fork did.
     int error = 0;
     ssize_t got;
     while ((got = ::read(reportRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    return got == 0;
+    return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
 
-Launcher::Launcher(QProcessEnvironment environment, const QString &winePrefix, DesktopHandlerLookup desktopHandler)
+Launcher::Launcher(HostEnvironment environment, HostPath winePrefix, DesktopHandlerLookup desktopHandler)
     : m_environment(std::move(environment))
-    , m_winePrefix(HostPath::fromText(winePrefix))
+    , m_winePrefix(std::move(winePrefix))
     , m_desktopHandler(std::move(desktopHandler))
 {
 }
@@ -110,39 +117,35 @@ HostPath Launcher::findOnPath(const QByteArray &program) const
         const HostPath path(program);
         return path.isExecutableFile() ? path : HostPath();
     }
-    for (const QString &folder : m_environment.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts)) {
-        const HostPath candidate = HostPath::fromText(folder) / program;
+    for (const QByteArray &folder : m_environment.value("PATH").split(':')) {
+        if (folder.isEmpty())
+            continue;
+        const HostPath candidate = HostPath(folder) / program;
         if (candidate.isExecutableFile())
             return candidate;
     }
     return {};
 }
 
-void Launcher::setGames(QList<Installation> games, std::function<QString()> shownFolder)
+void Launcher::setGames(QList<Installation> games, HostPath startUpGame, std::function<HostPath()> shownFolder)
 {
     m_games = std::move(games);
+    m_startUpGame = std::move(startUpGame);
     m_shownFolder = std::move(shownFolder);
 }
 
-// The user's environment, each value as the host's bytes, with the installation's own
-// variables set over it. Paths go as the host's bytes; an address is text, and goes as UTF-8:
-// a character that Windows forbids in a map's name stays the private-use character the
-// program shows for it, never the raw character.
+// The user's environment, byte for byte, with the installation's own variables set over it.
+// Paths go as the host's bytes; an address is text, and goes as UTF-8: a character that
+// Windows forbids in a map's name stays the private-use character the program shows for it,
+// never the raw character.
 bool Launcher::startDetached(const HostPath &program, const QList<QByteArray> &arguments,
                              const QList<QPair<QByteArray, QByteArray>> &variables, const HostPath &workingFolder) const
 {
-    std::vector<QByteArray> environment;
-    const auto set = [](const QList<QPair<QByteArray, QByteArray>> &over, const QByteArray &name) {
-        return std::any_of(over.begin(), over.end(), [&](const auto &variable) { return variable.first == name; });
-    };
-    for (const QString &name : m_environment.keys()) {
-        const QByteArray bytes = HostNames::toBytes(name);
-        if (!set(variables, bytes))
-            environment.push_back(bytes + '=' + HostNames::toBytes(m_environment.value(name)));
-    }
+    HostEnvironment environment = m_environment;
     for (const auto &[name, value] : variables)
-        environment.push_back(name + '=' + value);
-    const bool started = spawnDetached(program.bytes(), arguments, std::move(environment), workingFolder.bytes());
+        environment.insert(name, value);
+    const QList<QByteArray> &entries = environment.entries();
+    const bool started = spawnDetached(program.bytes(), arguments, {entries.begin(), entries.end()}, workingFolder.bytes());
     qCDebug(launchLog) << (started ? "started" : "could not start") << program.text() << arguments << "in" << workingFolder.text();
     return started;
 }
@@ -183,7 +186,7 @@ void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) con
 
 bool Launcher::wineRegistersScheme(const QString &scheme) const
 {
-    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix.text()), scheme);
+    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix), scheme);
 }
 
 bool Launcher::openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const
@@ -228,7 +231,7 @@ const Installation *Launcher::gameOfPrefix() const
 // one in the prefix whose drives the program uses.
 const Installation *Launcher::gameToStart() const
 {
-    const HostPath shown = HostPath::fromText(m_shownFolder ? m_shownFolder() : QString());
+    const HostPath shown = m_shownFolder ? m_shownFolder() : HostPath();
     const Installation *holder = shown.isEmpty() ? nullptr : firstGame([&shown](const Installation &game) {
         return shown == game.gameFolder || shown.bytes().startsWith(QByteArray(game.gameFolder.bytes() + '/'));
     });

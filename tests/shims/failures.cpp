@@ -1,0 +1,52 @@
+// Preloaded into a test program to make the system refuse what a process limit refuses, chosen
+// by TARNWICK_FAIL when the program starts:
+//   fork-in-child  any fork but those of the first process fails (a launcher's second fork);
+//   threads        no thread can be created.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+using ForkFunction = pid_t (*)();
+using ThreadFunction = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+
+pid_t firstProcess = 0;
+bool failForksInChildren = false;
+bool failThreads = false;
+ForkFunction realFork = nullptr;
+ThreadFunction realThreadCreate = nullptr;
+
+// Everything is looked up before any fork: a child of a threaded process must not take the
+// dynamic linker's locks.
+__attribute__((constructor)) void chooseFailures()
+{
+    firstProcess = ::getpid();
+    const char *chosen = std::getenv("TARNWICK_FAIL");
+    failForksInChildren = chosen && std::strcmp(chosen, "fork-in-child") == 0;
+    failThreads = chosen && std::strcmp(chosen, "threads") == 0;
+    realFork = reinterpret_cast<ForkFunction>(::dlsym(RTLD_NEXT, "fork"));
+    realThreadCreate = reinterpret_cast<ThreadFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
+}
+
+} // namespace
+
+extern "C" pid_t fork()
+{
+    if (failForksInChildren && ::getpid() != firstProcess) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return realFork();
+}
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *), void *argument)
+{
+    if (failThreads)
+        return EAGAIN;
+    return realThreadCreate(thread, attributes, run, argument);
+}
