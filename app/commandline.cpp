@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <cstdio>
 #include <cstring>
 
@@ -34,7 +33,7 @@ QList<QByteArray> fileArguments(int argc, char *argv[])
 
 int listInstallations()
 {
-    for (const Installation &game : InstallationFinder(QProcessEnvironment::systemEnvironment()).find()) {
+    for (const Installation &game : InstallationFinder(HostEnvironment::ofProcess()).find()) {
         const QByteArray line = game.gameFolder.bytes() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     }

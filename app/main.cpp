@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
+    const HostEnvironment userEnvironment = HostEnvironment::ofProcess();
     preferX11();
     chooseEventLoop();
     GuardedApplication app(argc, argv);

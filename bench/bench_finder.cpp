@@ -89,7 +89,7 @@ void hostileFiles(const Home &home)
                 home.path(QStringLiteral(".var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/installed.json")));
 }
 
-double findMilliseconds(const QProcessEnvironment &environment, int runs, qsizetype &found)
+double findMilliseconds(const HostEnvironment &environment, int runs, qsizetype &found)
 {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
@@ -108,8 +108,8 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     Home home;
     everyLauncher(home);
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home.path(QString()));
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path(QString())));
     qsizetype found = 0;
     const double plain = findMilliseconds(environment, runs, found);
     std::printf("installation finder, medians of %d runs\n", runs);

@@ -38,7 +38,7 @@ public:
     [[noreturn]] virtual void endProgram() = 0;
     // The map folder of a game installation that Wine, a game launcher or a native build
     // keeps, as the program writes it; empty text when there is none.
-    virtual QString installedMapFolder() { return {}; }
+    virtual QString installedMapFolder() const { return {}; }
     // A search through a tree of folders begins or ends; it enters the subfolders whose names
     // match the wildcard pattern, depth first in the order they are listed. In between, the
     // platform may keep folders open and read ahead of the search; what the enumeration

@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <unistd.h>
@@ -348,12 +349,12 @@ void TestInstallations::findsAndStartsEachSetup()
     // Programs looked up on the path: Wine, Steam and Flatpak, all stubs.
     for (const char *program : {"wine", "steam", "flatpak"})
         home.stub(QStringLiteral("bin/") + QLatin1String(program));
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("PATH"), home.path("bin"));
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path()));
+    environment.insert("PATH", QFile::encodeName(home.path("bin")));
     if (setup == Setup::XdgSetButEmpty) {
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString());
+        environment.insert("XDG_DATA_HOME", "");
+        environment.insert("XDG_CONFIG_HOME", "");
     }
 
     const QList<Installation> games = InstallationFinder(environment).find();
@@ -366,9 +367,9 @@ void TestInstallations::findsAndStartsEachSetup()
     QCOMPARE(installation.gameFolder.text(), home.path(game));
     QVERIFY(installation.mapsFolder.bytes().endsWith("/Maps"));
 
-    Launcher launcher(environment, firstPrefix(games).text(), [](const QString &) { return QString(); });
-    const QString maps = installation.mapsFolder.text();
-    launcher.setGames(games, [maps] { return maps; });
+    Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
+    const HostPath maps = installation.mapsFolder;
+    launcher.setGames(games, {}, [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
     QStringList expected = arguments;
@@ -388,8 +389,8 @@ void TestInstallations::driveTableReachesTheMaps()
 {
     Home home;
     build(Setup::Lutris, home);
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home.path());
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path()));
     const QList<Installation> games = InstallationFinder(environment).find();
     QCOMPARE(games.size(), 1);
     const auto drives = DriveTable::fromWinePrefix(firstPrefix(games).text());
@@ -480,8 +481,8 @@ void TestInstallations::filesPassedOverAreLogged()
     Home home;
     build(Setup::MalformedFilesOnly, home);
     home.file(".local/share/lutris/games/huge.yml", QByteArray(300 * 1024, '#'));
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home.path());
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path()));
     QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.games.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a YAML map: .*broken.yml")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a regular file of at most 262144 bytes: .*huge.yml")));
@@ -525,25 +526,29 @@ QByteArray recordedBytes(const QByteArray &path)
 
 void TestInstallations::hostileNamesAreFoundAndLaunched_data()
 {
+    QTest::addColumn<QByteArray>("home");   // below the test's folder
     QTest::addColumn<QByteArray>("prefix"); // below the home
     QTest::addColumn<QByteArray>("game");   // below the prefix
     QTest::addColumn<bool>("lutris");       // else a bottle
 
-    QTest::newRow("a bottle named in Latin-1, not UTF-8") << QByteArray(".local/share/bottles/bottles/Sp\xe9l") << QByteArray("drive_c/Unreal")
-                                                          << false;
+    QTest::newRow("a bottle named in Latin-1, not UTF-8") << QByteArray() << QByteArray(".local/share/bottles/bottles/Sp\xe9l")
+                                                          << QByteArray("drive_c/Unreal") << false;
     QTest::newRow("a prefix and a game folder with characters Windows forbids")
-        << QByteArray("Games/un:real?") << QByteArray("drive_c/Unreal: \"Gold\"") << true;
+        << QByteArray() << QByteArray("Games/un:real?") << QByteArray("drive_c/Unreal: \"Gold\"") << true;
+    QTest::newRow("a home named in Latin-1, as the process's environment gives it")
+        << QByteArray("/Caf\xe9") << QByteArray(".wine") << QByteArray("drive_c/Unreal") << false;
 }
 
 // The finder, the launcher and the process they start see the same bytes: a path that is not
 // text, or whose names Windows forbids, is found, and the game starts in it.
 void TestInstallations::hostileNamesAreFoundAndLaunched()
 {
+    QFETCH(QByteArray, home);
     QFETCH(QByteArray, prefix);
     QFETCH(QByteArray, game);
     QFETCH(bool, lutris);
-    Home home;
-    const QByteArray root = QFile::encodeName(home.path());
+    Home tree;
+    const QByteArray root = QFile::encodeName(tree.path()) + home;
     const QByteArray prefixPath = root + '/' + prefix;
     const QByteArray gamePath = prefixPath + '/' + game;
     makePrefix(prefixPath);
@@ -552,24 +557,28 @@ void TestInstallations::hostileNamesAreFoundAndLaunched()
     if (lutris)
         makeFile(root + "/.local/share/lutris/games/unreal.yml",
                  "game:\n  exe: '" + gamePath + "/System/Unreal.exe'\n  prefix: '" + prefixPath + "'\nrunner: wine\n");
-    home.stub("bin/wine");
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("PATH"), home.path("bin"));
+    tree.stub("bin/wine");
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    qputenv("HOME", root);
+    HostEnvironment environment = HostEnvironment::ofProcess();
+    environment.insert("PATH", QFile::encodeName(tree.path("bin")));
+    for (const char *name : {"WINEPREFIX", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        environment.remove(name);
 
     const QList<Installation> games = InstallationFinder(environment).find();
     QCOMPARE(games.size(), 1);
     QCOMPARE(games.first().gameFolder.bytes(), gamePath);
     QCOMPARE(firstPrefix(games).bytes(), prefixPath);
 
-    Launcher launcher(environment, firstPrefix(games).text(), [](const QString &) { return QString(); });
-    const QString maps = games.first().mapsFolder.text();
-    launcher.setGames(games, [maps] { return maps; });
+    Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
+    const HostPath maps = games.first().mapsFolder;
+    launcher.setGames(games, {}, [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
-    QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
-    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.prefix"))), prefixPath);
-    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.args"))), gamePath + "/System/Unreal.exe\nunreal://DM-Deck16.unr\n");
-    QCOMPARE(recordedBytes(QFile::encodeName(home.path("record.cwd"))), gamePath + "/System\n");
+    QTRY_VERIFY(QFile::exists(tree.path("record.prefix")));
+    QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.prefix"))), prefixPath);
+    QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.args"))), gamePath + "/System/Unreal.exe\nunreal://DM-Deck16.unr\n");
+    QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.cwd"))), gamePath + "/System\n");
 }
 
 QTEST_GUILESS_MAIN(TestInstallations)

@@ -29,6 +29,7 @@ private slots:
 
 private:
     bool wine(const QStringList &arguments, int timeoutMs = 120000);
+    HostEnvironment hostEnvironment() const;
 
     TestTree m_tree;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
@@ -41,6 +42,15 @@ bool TestWineLaunch::wine(const QStringList &arguments, int timeoutMs)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(arguments.first(), arguments.mid(1));
     return process.waitForFinished(timeoutMs) && process.exitCode() == 0;
+}
+
+// The environment the programs of the prefix run with, as the launcher takes it.
+HostEnvironment TestWineLaunch::hostEnvironment() const
+{
+    HostEnvironment host;
+    for (const QString &name : m_environment.keys())
+        host.insert(name.toUtf8(), QFile::encodeName(m_environment.value(name)));
+    return host;
 }
 
 void TestWineLaunch::initTestCase()
@@ -78,7 +88,7 @@ void TestWineLaunch::handlerReceivesTheAddress()
     QFETCH(QString, address);
     const QString out = m_tree.path("prefix/drive_c/rec/out.txt");
     QFile::remove(out);
-    Launcher launcher(m_environment, m_tree.path("prefix"));
+    Launcher launcher(hostEnvironment(), HostPath::fromText(m_tree.path("prefix")));
     launcher.runCommand(QStringLiteral("start.exe ") + address, WindowMode::ShowMinimized);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 60000);
     QFile file(out);
@@ -95,7 +105,7 @@ void TestWineLaunch::quoteInAMapNameStaysInsideTheQuotes()
     const QString extra = m_tree.path("prefix/drive_c/rec/extra.txt");
     QFile::remove(out);
     QFile::remove(extra);
-    Launcher launcher(m_environment, m_tree.path("prefix"));
+    Launcher launcher(hostEnvironment(), HostPath::fromText(m_tree.path("prefix")));
     launcher.runCommand(MapLauncher::mapCommand(name), WindowMode::ShowMinimized);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 60000);
     QVERIFY2(!QFile::exists(extra), "the handler was given more than one argument");
@@ -121,9 +131,9 @@ void TestWineLaunch::withoutAHandlerADoubleClickStartsTheGame()
                                           QFINDTESTDATA("wine/recorder.c")}),
              0);
 
-    QProcessEnvironment home;
-    home.insert(QStringLiteral("HOME"), m_tree.path("home"));
-    home.insert(QStringLiteral("WINEPREFIX"), m_tree.path("prefix"));
+    HostEnvironment home;
+    home.insert("HOME", QFile::encodeName(m_tree.path("home")));
+    home.insert("WINEPREFIX", QFile::encodeName(m_tree.path("prefix")));
     const QList<Installation> games = InstallationFinder(home).find();
     QCOMPARE(games.size(), 1);
     QtPlatform platform(*DriveTable::fromWinePrefix(m_tree.path("prefix")), games);

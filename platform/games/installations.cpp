@@ -169,11 +169,11 @@ QList<HostPath> foldersIn(const HostPath &folder)
     return entriesIn(folder, true);
 }
 
-// A value of the environment, or its default when it is unset or empty (the XDG rule).
-QString environmentValue(const QProcessEnvironment &environment, const QString &name, const QString &fallback)
+// A path of the environment, or its default when it is unset or empty (the XDG rule).
+HostPath environmentPath(const HostEnvironment &environment, QByteArrayView name, const HostPath &fallback)
 {
-    const QString value = environment.value(name);
-    return value.isEmpty() ? fallback : value;
+    const QByteArray value = environment.value(name);
+    return value.isEmpty() ? fallback : HostPath(value);
 }
 
 // Heroic names a game's prefix after its title without the characters it leaves out of
@@ -187,13 +187,12 @@ QString withoutHeroicSpecials(QString title)
 
 } // namespace
 
-// The environment's text is the host names' text: each path in it turns back into its bytes.
-InstallationFinder::InstallationFinder(const QProcessEnvironment &environment)
+InstallationFinder::InstallationFinder(const HostEnvironment &environment)
 {
-    m_home = HostPath::fromText(environmentValue(environment, QStringLiteral("HOME"), QDir::homePath()));
-    m_dataHome = HostPath::fromText(environmentValue(environment, QStringLiteral("XDG_DATA_HOME"), m_home.text() + QStringLiteral("/.local/share")));
-    m_configHome = HostPath::fromText(environmentValue(environment, QStringLiteral("XDG_CONFIG_HOME"), m_home.text() + QStringLiteral("/.config")));
-    m_winePrefix = HostPath::fromText(environment.value(QStringLiteral("WINEPREFIX")));
+    m_home = environmentPath(environment, "HOME", HostPath::fromText(QDir::homePath()));
+    m_dataHome = environmentPath(environment, "XDG_DATA_HOME", m_home / ".local/share");
+    m_configHome = environmentPath(environment, "XDG_CONFIG_HOME", m_home / ".config");
+    m_winePrefix = HostPath(environment.value("WINEPREFIX"));
 }
 
 QList<Installation> InstallationFinder::find() const
@@ -268,7 +267,7 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPa
     const auto drives = DriveTable::fromWinePrefix(prefix);
     if (!drives)
         return;
-    const QByteArray registry = WineRegistry::read(prefix.text());
+    const QByteArray registry = WineRegistry::read(prefix);
     m_bytesRead += registry.size();
     const FileSystem fileSystem(*drives);
     for (const QString &folder : WineRegistry::installedGameFolders(registry) + wellKnownFolders) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/files/hostenvironment.h"
 #include "platform/files/hostpath.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -49,7 +49,7 @@ struct Installation
 class InstallationFinder
 {
 public:
-    explicit InstallationFinder(const QProcessEnvironment &environment);
+    explicit InstallationFinder(const HostEnvironment &environment);
 
     QList<Installation> find() const;
 

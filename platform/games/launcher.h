@@ -4,8 +4,10 @@
 #include "platform/games/installations.h"
 #include "platform/platform.h"
 
-#include <QProcessEnvironment>
+#include "platform/files/hostenvironment.h"
+
 #include <QString>
+#include <functional>
 
 // Starts commands the Windows way: the first word names the program, looked up on the search
 // path, and the rest of the line is handed over unchanged as its one argument, never through
@@ -17,15 +19,12 @@
 class Launcher
 {
 public:
-    Launcher(QProcessEnvironment environment, const QString &winePrefix,
-             DesktopHandlerLookup desktopHandler = desktopHandlerFor);
+    Launcher(HostEnvironment environment, HostPath winePrefix, DesktopHandlerLookup desktopHandler = desktopHandlerFor);
 
-    // The installations the game may be started from, and the host folder the program shows
-    // (whose installation is started), as the host names' text.
-    void setGames(QList<Installation> games, std::function<QString()> shownFolder);
-    // The game folder of the installation the program opened on at start-up: started when
-    // the folder shown belongs to none.
-    void setStartUpGame(HostPath gameFolder) { m_startUpGame = std::move(gameFolder); }
+    // The installations the game may be started from; the game folder of the one the program
+    // opens on at start-up, started when the folder shown belongs to none; and the host folder
+    // the program shows, whose installation is started.
+    void setGames(QList<Installation> games, HostPath startUpGame, std::function<HostPath()> shownFolder);
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, WindowMode windowMode) const;
@@ -42,10 +41,10 @@ private:
     const Installation *gameOfPrefix() const;
     bool wineRegistersScheme(const QString &scheme) const;
 
-    QProcessEnvironment m_environment;
+    HostEnvironment m_environment;
     HostPath m_winePrefix;
     DesktopHandlerLookup m_desktopHandler;
     QList<Installation> m_games;
-    std::function<QString()> m_shownFolder;
     HostPath m_startUpGame;
+    std::function<HostPath()> m_shownFolder;
 };

@@ -1,6 +1,5 @@
 #include "platform/games/registry.h"
 
-#include "platform/files/hostpath.h"
 
 namespace WineRegistry {
 namespace {
@@ -88,9 +87,9 @@ void forEachLine(const QByteArray &registry, Line line)
 
 } // namespace
 
-QByteArray read(const QString &prefix)
+QByteArray read(const HostPath &prefix)
 {
-    return (HostPath::fromText(prefix) / "system.reg").readRegularFile(sizeCap).value_or(QByteArray());
+    return (prefix / "system.reg").readRegularFile(sizeCap).value_or(QByteArray());
 }
 
 bool registersScheme(const QByteArray &registry, const QString &scheme)

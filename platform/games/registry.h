@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/hostpath.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@ namespace WineRegistry {
 
 // The registry of a prefix, read only when it is a regular file of a sane size: a pipe or a
 // device in its place must not stall the window. Empty when there is none.
-QByteArray read(const QString &prefix);
+QByteArray read(const HostPath &prefix);
 
 // Whether the registry holds an open command for the address scheme (unreal, http).
 bool registersScheme(const QByteArray &registry, const QString &scheme);

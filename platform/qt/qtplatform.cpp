@@ -98,13 +98,14 @@ void chooseEventLoop()
         qputenv("QT_NO_GLIB", "1");
 }
 
-QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, const QProcessEnvironment &userEnvironment)
+QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, const HostEnvironment &userEnvironment)
     : FileSystemOwner(drives)
     , EnumeratingPlatform(m_fileSystem)
-    , m_launcher(userEnvironment, drives.winePrefix().text())
+    , m_launcher(userEnvironment, drives.winePrefix())
     , m_installations(std::move(installations))
 {
-    m_launcher.setGames(m_installations, [this] { return shownHostFolder(); });
+    const Installation *startUp = startUpInstallation();
+    m_launcher.setGames(m_installations, startUp ? startUp->gameFolder : HostPath(), [this] { return shownHostFolder(); });
 }
 
 void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
@@ -112,21 +113,20 @@ void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
     m_shownFolder = std::move(windowsFolder);
 }
 
-QString QtPlatform::shownHostFolder() const
+HostPath QtPlatform::shownHostFolder() const
 {
     if (!m_shownFolder)
         return {};
     try {
-        const auto folder = m_fileSystem.hostFolder(parseWinPath(m_shownFolder()));
-        return folder ? folder->text() : QString();
+        return m_fileSystem.hostFolder(parseWinPath(m_shownFolder())).value_or(HostPath());
     } catch (const PlatformError &) {
         return {};
     }
 }
 
-// The installations in the prefix whose drives the program uses come first; then any other
-// that a drive reaches.
-QString QtPlatform::installedMapFolder()
+// The installation the program opens on when the game is not at its default place: those in
+// the prefix whose drives the program uses come first, then any other that a drive reaches.
+const Installation *QtPlatform::startUpInstallation() const
 {
     QList<const Installation *> ordered;
     for (const Installation &game : m_installations)
@@ -135,13 +135,16 @@ QString QtPlatform::installedMapFolder()
         return game->prefix == m_fileSystem.drives().winePrefix();
     });
     for (const Installation *game : ordered) {
-        const QString folder = m_fileSystem.drives().windowsPathOf(game->mapsFolder);
-        if (!folder.isEmpty()) {
-            m_launcher.setStartUpGame(game->gameFolder);
-            return folder;
-        }
+        if (!m_fileSystem.drives().windowsPathOf(game->mapsFolder).isEmpty())
+            return game;
     }
-    return {};
+    return nullptr;
+}
+
+QString QtPlatform::installedMapFolder() const
+{
+    const Installation *game = startUpInstallation();
+    return game ? m_fileSystem.drives().windowsPathOf(game->mapsFolder) : QString();
 }
 
 Answer QtPlatform::showMessage(const QString &prompt, MessageStyle style, const QString &title)

@@ -29,7 +29,7 @@ public:
     // Programs are started with the environment the user started the program with, not with
     // the settings the program makes for Qt in its own.
     explicit QtPlatform(DriveTable drives, QList<Installation> installations = {},
-                        const QProcessEnvironment &userEnvironment = QProcessEnvironment::systemEnvironment());
+                        const HostEnvironment &userEnvironment = HostEnvironment::ofProcess());
 
     // Where the program's views are, as a Windows path: the launcher starts the installation
     // that holds that folder.
@@ -44,12 +44,13 @@ public:
     ScreenMetrics screen() const override;
     void setPointer(Pointer pointer) override;
     [[noreturn]] void endProgram() override;
-    QString installedMapFolder() override;
+    QString installedMapFolder() const override;
     void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
 
 private:
-    QString shownHostFolder() const;
+    HostPath shownHostFolder() const;
+    const Installation *startUpInstallation() const;
 
     Launcher m_launcher;
     QList<Installation> m_installations;

@@ -53,7 +53,7 @@ public:
     ScreenMetrics screen() const override { return metrics; }
     void setPointer(Pointer value) override;
     [[noreturn]] void endProgram() override;
-    QString installedMapFolder() override { return installedMaps; }
+    QString installedMapFolder() const override { return installedMaps; }
     void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
 };
