@@ -263,6 +263,8 @@ private slots:
     void filesPassedOverAreLogged();
     void hostileNamesAreFoundAndLaunched_data();
     void hostileNamesAreFoundAndLaunched();
+    void dotDotAfterALinkLeadsWhereTheSystemGoes_data();
+    void dotDotAfterALinkLeadsWhereTheSystemGoes();
 };
 
 void TestInstallations::findsAndStartsEachSetup_data()
@@ -485,7 +487,7 @@ void TestInstallations::filesPassedOverAreLogged()
     environment.insert("HOME", QFile::encodeName(home.path()));
     QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.games.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a YAML map: .*broken.yml")));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a regular file of at most 262144 bytes: .*huge.yml")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, larger than 262144 bytes: .*huge.yml")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("passed over, not a JSON object: .*installed.json")));
     QVERIFY(InstallationFinder(environment).find().isEmpty());
     QLoggingCategory::setFilterRules(QString());
@@ -579,6 +581,46 @@ void TestInstallations::hostileNamesAreFoundAndLaunched()
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.prefix"))), prefixPath);
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.args"))), gamePath + "/System/Unreal.exe\nunreal://DM-Deck16.unr\n");
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.cwd"))), gamePath + "/System\n");
+}
+
+void TestInstallations::dotDotAfterALinkLeadsWhereTheSystemGoes_data()
+{
+    QTest::addColumn<bool>("lutris"); // else Heroic
+    QTest::newRow("Heroic's install_path and winePrefix") << false;
+    QTest::newRow("Lutris's prefix and exe") << true;
+}
+
+// Games/Link leads to Real/Deep, so Games/Link/.. is Real: taking ".." back as text would
+// lead to Games, where a decoy waits.
+void TestInstallations::dotDotAfterALinkLeadsWhereTheSystemGoes()
+{
+    QFETCH(bool, lutris);
+    Home home;
+    home.file("Real/Deep/.keep");
+    home.link("Games/Link", home.path("Real/Deep"));
+    home.prefix("Real/Prefix");
+    home.prefix("Games/Prefix");
+    const QString game = lutris ? QStringLiteral("Prefix/drive_c/Unreal") : QStringLiteral("Unreal Gold");
+    home.windowsGame("Real/" + game);
+    home.windowsGame("Games/" + game);
+    const QByteArray viaLink = home.path("Games/Link/..").toUtf8();
+    if (lutris) {
+        lutrisGame(home, ".local/share/lutris/games", viaLink + "/Prefix/drive_c/Unreal/System/Unreal.exe", viaLink + "/Prefix");
+    } else {
+        home.stub("wine/bin/wine");
+        home.file(".config/heroic/gog_store/installed.json",
+                  "{\"installed\": [{\"appName\": \"1\", \"install_path\": \"" + viaLink + "/Unreal Gold\"}]}");
+        home.file(".config/heroic/GamesConfig/1.json", "{\"1\": {\"winePrefix\": \"" + viaLink + "/Prefix\", \"wineVersion\": {\"bin\": \""
+                                                         + home.path("wine/bin/wine").toUtf8() + "\", \"type\": \"wine\"}}}");
+    }
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path()));
+    const QList<Installation> games = InstallationFinder(environment).find();
+    QCOMPARE(games.size(), 1);
+    const HostPath real = HostPath(QFile::encodeName(home.path("Real"))).resolved();
+    QVERIFY(games.first().gameFolder.sameFileAs(real / game.toUtf8()));
+    QCOMPARE(games.first().gameFolder, real / game.toUtf8());
+    QCOMPARE(games.first().prefix, real / "Prefix");
 }
 
 QTEST_GUILESS_MAIN(TestInstallations)

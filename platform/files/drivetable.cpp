@@ -31,10 +31,10 @@ HostPath hostHome()
 HostPath absolute(const HostPath &path)
 {
     if (path.isAbsolute())
-        return path.cleaned();
+        return path.resolved();
     QByteArray here(PATH_MAX, Qt::Uninitialized);
-    return ::getcwd(here.data(), size_t(here.size())) ? (HostPath(QByteArray(here.constData())) / path.bytes()).cleaned()
-                                                      : path.cleaned();
+    return ::getcwd(here.data(), size_t(here.size())) ? (HostPath(QByteArray(here.constData())) / path.bytes()).resolved()
+                                                      : path.resolved();
 }
 
 // Where a dosdevices entry leads: a link's target (relative to the dosdevices folder when it

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +34,9 @@ HostPath HostPath::operator/(QByteArrayView relative) const
 
 HostPath HostPath::parent() const
 {
-    const HostPath clean = cleaned();
+    const HostPath clean = resolved();
+    if (clean.fileName() == "..")
+        return clean / "..";
     const qsizetype slash = clean.m_bytes.lastIndexOf('/');
     if (slash < 0)
         return HostPath(QByteArray("."));
@@ -40,7 +45,7 @@ HostPath HostPath::parent() const
 
 QByteArray HostPath::fileName() const
 {
-    const HostPath clean = cleaned();
+    const HostPath clean = resolved();
     return clean.m_bytes.mid(clean.m_bytes.lastIndexOf('/') + 1);
 }
 
@@ -66,6 +71,45 @@ HostPath HostPath::cleaned() const
     return HostPath(path.isEmpty() ? QByteArray(".") : path);
 }
 
+namespace {
+
+QByteArray joined(QByteArray path, const QList<QByteArray> &parts)
+{
+    for (const QByteArray &part : parts) {
+        if (!path.isEmpty() && !path.endsWith('/'))
+            path += '/';
+        path += part;
+    }
+    return path.isEmpty() ? QByteArray(".") : path;
+}
+
+} // namespace
+
+HostPath HostPath::resolved() const
+{
+    if (m_bytes.isEmpty())
+        return {};
+    QList<QByteArray> parts;
+    qsizetype lastUp = -1;
+    for (const QByteArray &part : m_bytes.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..")
+            lastUp = parts.size();
+        parts.append(part);
+    }
+    const QByteArray root = isAbsolute() ? QByteArray("/") : QByteArray();
+    if (lastUp < 0)
+        return HostPath(joined(root, parts));
+    // The system takes each ".." from the folder the path has reached, links followed.
+    char *real = ::realpath(joined(root, parts.mid(0, lastUp + 1)).constData(), nullptr);
+    if (!real)
+        return HostPath(joined(root, parts));
+    const QByteArray base(real);
+    std::free(real);
+    return HostPath(joined(base, parts.mid(lastUp + 1)));
+}
+
 bool HostPath::isFolder() const
 {
     const auto info = statOf(m_bytes);
@@ -88,22 +132,62 @@ bool HostPath::exists() const
     return statOf(m_bytes).has_value();
 }
 
-std::optional<QByteArray> HostPath::readRegularFile(qint64 cap, qint64 *bytesRead) const
+FileRead HostPath::readRegularFile(qint64 cap, qint64 *bytesRead) const
 {
+    FileRead result;
     const Descriptor file(::open(c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info;
-    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
+    if (!file || ::fstat(file.get(), &info) != 0) {
+        result.failure = FileRead::Failure::CannotOpen;
+        result.error = errno;
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.failure = FileRead::Failure::NotRegular;
+        return result;
+    }
     QByteArray bytes(cap + 1, Qt::Uninitialized);
     qsizetype filled = 0;
-    for (ssize_t got; filled < bytes.size() && (got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled))) > 0;)
+    for (;;) {
+        const ssize_t got = filled < bytes.size() ? ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled)) : 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result.failure = FileRead::Failure::ReadError;
+            result.error = errno;
+        }
+        if (got <= 0)
+            break;
         filled += got;
+    }
     if (bytesRead)
         *bytesRead += filled;
-    if (filled > cap)
-        return std::nullopt;
+    if (result.failure != FileRead::Failure::None)
+        return result;
+    if (filled > cap) {
+        result.failure = FileRead::Failure::TooLarge;
+        return result;
+    }
     bytes.truncate(filled);
-    return bytes;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+QString FileRead::why(qint64 cap) const
+{
+    switch (failure) {
+    case Failure::None:
+        return {};
+    case Failure::CannotOpen:
+        return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+    case Failure::NotRegular:
+        return QStringLiteral("not a regular file");
+    case Failure::TooLarge:
+        return QStringLiteral("larger than %1 bytes").arg(cap);
+    case Failure::ReadError:
+        return QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    return {};
 }
 
 bool HostPath::sameFileAs(const HostPath &other) const

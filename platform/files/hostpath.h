@@ -11,6 +11,8 @@
 // and whose names may hold characters that Windows forbids. Text is made only at the edges,
 // through the host names' mapping, and turns back into exactly these bytes: a path is never
 // decoded one way and encoded another, so it always names the same file.
+struct FileRead;
+
 class HostPath
 {
 public:
@@ -30,11 +32,18 @@ public:
     HostPath operator/(QByteArrayView relative) const;
     HostPath operator/(const char *relative) const { return *this / QByteArrayView(relative); }
     HostPath operator/(const QByteArray &relative) const { return *this / QByteArrayView(relative); }
+    // The folder that holds the path's last entry, and that entry's name, as the system
+    // resolves them: a ".." is never taken back as text.
     HostPath parent() const;
     QByteArray fileName() const;
     // Without "." components, repeated or final separators, and with ".." taken back where it
-    // can be, as QDir::cleanPath does for text.
+    // can be, as QDir::cleanPath does for text. Only for paths whose folders are known not to
+    // be links (a prefix's own dosdevices); see resolved().
     HostPath cleaned() const;
+    // The path as the system resolves it: "." and repeated separators dropped, and a ".."
+    // resolved through the file system, so that after a link it leads to the parent of the
+    // link's target. Where that cannot be resolved, the ".." stays.
+    HostPath resolved() const;
 
     bool isFolder() const;
     bool isFile() const;
@@ -47,11 +56,11 @@ public:
     // foldersOnly, every component must be a folder.
     std::optional<HostPath> findIgnoringCase(QByteArrayView relative, bool foldersOnly = false) const;
 
-    // The file's bytes, when it is a regular file of at most `cap` bytes; nothing otherwise. It
-    // opens without blocking, so that a pipe in a file's place cannot hold the reader, and it
-    // counts the bytes it reads, not the size the file tells: a file of /proc tells 0 and
-    // reads without end. `bytesRead`, when given, learns how many it read.
-    std::optional<QByteArray> readRegularFile(qint64 cap, qint64 *bytesRead = nullptr) const;
+    // The file's bytes, when it is a regular file of at most `cap` bytes, or why not. It opens
+    // without blocking, so that a pipe in a file's place cannot hold the reader, and it counts
+    // the bytes it reads, not the size the file tells: a file of /proc tells 0 and reads
+    // without end. `bytesRead`, when given, learns how many it read.
+    FileRead readRegularFile(qint64 cap, qint64 *bytesRead = nullptr) const;
 
     friend bool operator==(const HostPath &a, const HostPath &b) { return a.m_bytes == b.m_bytes; }
     friend bool operator!=(const HostPath &a, const HostPath &b) { return !(a == b); }
@@ -59,4 +68,19 @@ public:
 
 private:
     QByteArray m_bytes;
+};
+
+// What reading a whole file gave: all its bytes, or why it gave none. A read that fails
+// partway is a failure, never a shorter file.
+struct FileRead
+{
+    enum class Failure { None, CannotOpen, NotRegular, TooLarge, ReadError };
+
+    QByteArray bytes;
+    Failure failure = Failure::None;
+    int error = 0; // the system's error number, for CannotOpen and ReadError
+
+    explicit operator bool() const { return failure == Failure::None; }
+    // Why the file gave nothing, in words for a log; empty when it gave its bytes.
+    QString why(qint64 cap) const;
 };

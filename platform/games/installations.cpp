@@ -60,7 +60,7 @@ std::optional<GameFolder> windowsGameAt(const HostPath &folder)
     const auto maps = folder.findIgnoringCase("Maps");
     if (!program || !program->isFile() || !maps || !maps->isFolder())
         return std::nullopt;
-    return GameFolder{folder.cleaned(), *maps, *program};
+    return GameFolder{folder.resolved(), *maps, *program};
 }
 
 // The native programs of the community builds, this machine's own first.
@@ -81,7 +81,7 @@ std::optional<GameFolder> nativeGameAt(const HostPath &folder)
         return std::nullopt;
     for (const QByteArray &relative : nativePrograms()) {
         if (const auto program = folder.findIgnoringCase(relative); program && program->isExecutableFile())
-            return GameFolder{folder.cleaned(), *maps, *program};
+            return GameFolder{folder.resolved(), *maps, *program};
     }
     return std::nullopt;
 }
@@ -226,10 +226,10 @@ QByteArray InstallationFinder::readLauncherFile(const HostPath &path, qint64 cap
         qCDebug(gamesLog) << "passed over, the finder's time or bytes spent:" << path.text();
         return {};
     }
-    const std::optional<QByteArray> bytes = path.readRegularFile(cap, &m_bytesRead);
-    if (!bytes)
-        qCDebug(gamesLog) << "passed over, not a regular file of at most" << cap << "bytes:" << path.text();
-    return bytes.value_or(QByteArray());
+    const FileRead read = path.readRegularFile(cap, &m_bytesRead);
+    if (!read)
+        qCDebug(gamesLog) << "passed over," << qUtf8Printable(read.why(cap) + u':') << path.text();
+    return read.bytes;
 }
 
 std::optional<YAML::Node> InstallationFinder::readYaml(const HostPath &path) const
@@ -274,7 +274,7 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPa
         try {
             const auto host = fileSystem.hostFolder(parseWinPath(folder));
             if (const auto game = host ? windowsGameAt(*host) : std::nullopt)
-                add(found, underWine(*game, source, prefix.cleaned(), wine));
+                add(found, underWine(*game, source, prefix.resolved(), wine));
         } catch (const PlatformError &) {
             // A folder on a drive the prefix lacks, or no path at all.
         }
@@ -311,7 +311,7 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
             if (!exe.isEmpty() && !exe.isAbsolute())
                 exe = prefix / exe.bytes();
             if (const auto game = exe.isEmpty() ? std::nullopt : windowsGameAt(exe.parent().parent()))
-                add(found, underWine(*game, Installation::Source::Lutris, prefix.cleaned(), wine));
+                add(found, underWine(*game, Installation::Source::Lutris, prefix.resolved(), wine));
             addPrefixGames(found, prefix, Installation::Source::Lutris, wine);
         }
     }
@@ -391,14 +391,14 @@ void InstallationFinder::addHeroic(QList<Installation> &found) const
             if (bin.isEmpty())
                 continue;
             if (version.value(QStringLiteral("type")).toString() != u"proton") {
-                add(found, underWine(*game, Installation::Source::Heroic, prefix.cleaned(), bin));
+                add(found, underWine(*game, Installation::Source::Heroic, prefix.resolved(), bin));
                 continue;
             }
             // Proton keeps the prefix one folder down and is started through its own script.
-            Installation proton = underWine(*game, Installation::Source::Heroic, (prefix / "pfx").cleaned(), {});
+            Installation proton = underWine(*game, Installation::Source::Heroic, (prefix / "pfx").resolved(), {});
             proton.systemWineAllowed = false;
             proton.start = {bin.bytes(), {"run", game->program.bytes()},
-                            {{"STEAM_COMPAT_DATA_PATH", prefix.cleaned().bytes()},
+                            {{"STEAM_COMPAT_DATA_PATH", prefix.resolved().bytes()},
                              {"STEAM_COMPAT_CLIENT_INSTALL_PATH", (m_home / ".steam/steam").bytes()}},
                             game->program.parent()};
             add(found, proton);
@@ -452,7 +452,7 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
                 continue;
             Installation steam = installationOf(*game, Installation::Source::Steam);
             const HostPath prefix = *steamApps / (QByteArray("compatdata/") + steamAppId + "/pfx");
-            steam.prefix = isWinePrefix(prefix) ? prefix.cleaned() : HostPath();
+            steam.prefix = isWinePrefix(prefix) ? prefix.resolved() : HostPath();
             steam.systemWineAllowed = false;
             steam.start = root.start;
             add(found, steam);

@@ -89,7 +89,7 @@ void forEachLine(const QByteArray &registry, Line line)
 
 QByteArray read(const HostPath &prefix)
 {
-    return (prefix / "system.reg").readRegularFile(sizeCap).value_or(QByteArray());
+    return (prefix / "system.reg").readRegularFile(sizeCap).bytes;
 }
 
 bool registersScheme(const QByteArray &registry, const QString &scheme)
