@@ -89,6 +89,29 @@ void hostileFiles(const Home &home)
                 home.path(QStringLiteral(".var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/installed.json")));
 }
 
+// One folder of 10,000 entries, named 3,000 times by each of Steam's library list, Heroic's
+// installed games and the prefix's registry.
+void oneFolderNamedOften(const Home &home)
+{
+    home.prefix(QStringLiteral(".wine"));
+    const QString big = home.path(QStringLiteral(".wine/drive_c/Big"));
+    QDir().mkpath(big);
+    for (int i = 0; i < 10000; ++i)
+        home.file(QStringLiteral(".wine/drive_c/Big/entry%1").arg(i));
+    QByteArray libraries = "\"libraryfolders\"\n{\n";
+    QByteArray installed = "{\"installed\": [";
+    QByteArray registry = "WINE REGISTRY Version 2\n\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        libraries += "\"" + n + "\" { \"path\" \"" + big.toUtf8() + "\" }\n";
+        installed += QByteArray(i ? "," : "") + "{\"appName\": \"a" + n + "\", \"install_path\": \"" + big.toUtf8() + "\"}";
+        registry += "[Software\\\\Unreal Technology\\\\Installed Apps\\\\U" + n + "] 1\n\"Folder\"=\"C:\\\\Big\"\n";
+    }
+    home.file(QStringLiteral(".local/share/Steam/steamapps/libraryfolders.vdf"), libraries + "}\n");
+    home.file(QStringLiteral(".config/heroic/gog_store/installed.json"), installed + "]}");
+    home.file(QStringLiteral(".wine/system.reg"), registry);
+}
+
 double findMilliseconds(const HostEnvironment &environment, int runs, qsizetype &found)
 {
     std::vector<double> times;
@@ -119,5 +142,12 @@ int main(int argc, char *argv[])
     const double hostile = findMilliseconds(environment, runs, found);
     std::printf("the same with a hostile file of each kind:                           %7.2f ms, %lld games\n", hostile,
                 static_cast<long long>(found));
+    Home often;
+    oneFolderNamedOften(often);
+    HostEnvironment oftenEnvironment;
+    oftenEnvironment.insert("HOME", QFile::encodeName(often.path(QString())));
+    const double named = findMilliseconds(oftenEnvironment, std::min(runs, 3), found);
+    std::printf("a folder of 10,000 entries named 3,000 times by each launcher file:  %7.2f ms, %lld games (median of %d)\n",
+                named, static_cast<long long>(found), std::min(runs, 3));
     return 0;
 }

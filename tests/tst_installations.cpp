@@ -263,6 +263,7 @@ private slots:
     void filesPassedOverAreLogged();
     void hostileNamesAreFoundAndLaunched_data();
     void hostileNamesAreFoundAndLaunched();
+    void aFolderNamedOftenIsListedOnce();
     void dotDotAfterALinkLeadsWhereTheSystemGoes_data();
     void dotDotAfterALinkLeadsWhereTheSystemGoes();
 };
@@ -581,6 +582,37 @@ void TestInstallations::hostileNamesAreFoundAndLaunched()
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.prefix"))), prefixPath);
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.args"))), gamePath + "/System/Unreal.exe\nunreal://DM-Deck16.unr\n");
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.cwd"))), gamePath + "/System\n");
+}
+
+// Steam's library list, Heroic's installed games and the registry each name one folder 3,000
+// times, in several spellings: the finder looks at it once for each, and lists it once.
+void TestInstallations::aFolderNamedOftenIsListedOnce()
+{
+    Home home;
+    home.prefix(".wine");
+    for (int i = 0; i < 50; ++i)
+        home.file(QStringLiteral(".wine/drive_c/Big/entry%1").arg(i));
+    const QByteArray big = home.path(".wine/drive_c/Big").toUtf8();
+    const QByteArray spellings[] = {big, big + '/', big + "/.", big + "//"};
+    QByteArray libraries = "\"libraryfolders\" {\n";
+    QByteArray installed = "{\"installed\": [";
+    QByteArray registry = "WINE REGISTRY Version 2\n\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        libraries += "\"" + n + "\" { \"path\" \"" + spellings[i % 4] + "\" }\n";
+        installed += QByteArray(i ? "," : "") + "{\"appName\": \"a" + n + "\", \"install_path\": \"" + big + "\"}";
+        registry += "[Software\\\\Unreal Technology\\\\Installed Apps\\\\U" + n + "] 1\n\"Folder\"=\"C:\\\\"
+                    + (i % 2 ? "BIG" : "Big") + "\"\n";
+    }
+    home.file(".local/share/Steam/steamapps/libraryfolders.vdf", libraries + "}\n");
+    home.file(".config/heroic/gog_store/installed.json", installed + "]}");
+    home.file(".wine/system.reg", registry);
+    HostEnvironment environment;
+    environment.insert("HOME", QFile::encodeName(home.path()));
+    const InstallationFinder finder(environment);
+    QVERIFY(finder.find().isEmpty());
+    // Big holds neither "System" nor "Maps": one listing answers both, for every launcher.
+    QCOMPARE(finder.foldersListed(), 1);
 }
 
 void TestInstallations::dotDotAfterALinkLeadsWhereTheSystemGoes_data()

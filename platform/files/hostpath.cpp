@@ -197,10 +197,10 @@ bool HostPath::sameFileAs(const HostPath &other) const
     return a && b ? a->st_dev == b->st_dev && a->st_ino == b->st_ino : *this == other;
 }
 
-std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool foldersOnly) const
+std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool foldersOnly, KeptFolderNames *kept) const
 {
+    std::optional<KeptFolderNames> local;
     HostPath current = *this;
-    std::optional<FolderReader> reader; // its buffer only where a name must be looked for
     for (const QByteArray &component : relative.toByteArray().split('/')) {
         if (component.isEmpty())
             continue;
@@ -209,21 +209,40 @@ std::optional<HostPath> HostPath::findIgnoringCase(QByteArrayView relative, bool
             current = exact;
             continue;
         }
+        if (!kept)
+            kept = &local.emplace();
         const QString wanted = HostNames::toText(component);
-        const Descriptor folder = openFolderAt(AT_FDCWD, current.c_str());
-        QList<QByteArray> matches;
-        if (!folder)
-            return std::nullopt;
-        if (!reader)
-            reader.emplace();
-        reader->read(folder, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
-            if ((isFolder || !foldersOnly) && HostNames::toText(name, length).compare(wanted, Qt::CaseInsensitive) == 0)
-                matches.append(QByteArray(name, length));
+        const QList<KeptFolderNames::Entry> &entries = kept->entriesOf(current);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const KeptFolderNames::Entry &entry) {
+            return (entry.isFolder || !foldersOnly) && HostNames::toText(entry.name).compare(wanted, Qt::CaseInsensitive) == 0;
         });
-        if (matches.isEmpty())
+        if (match == entries.end())
             return std::nullopt;
-        std::sort(matches.begin(), matches.end());
-        current = current / matches.first();
+        current = current / match->name;
     }
     return current;
+}
+
+KeptFolderNames::KeptFolderNames() = default;
+KeptFolderNames::~KeptFolderNames() = default;
+
+const QList<KeptFolderNames::Entry> &KeptFolderNames::entriesOf(const HostPath &folder)
+{
+    const auto found = m_folders.constFind(folder);
+    if (found != m_folders.cend())
+        return *found;
+    QList<Entry> &entries = m_folders[folder];
+    const Descriptor opened = openFolderAt(AT_FDCWD, folder.c_str());
+    if (!opened)
+        return entries;
+    if (!m_reader)
+        m_reader = std::make_unique<FolderReader>();
+    ++m_listings;
+    m_reader->read(opened, [](qsizetype) {}, [&](const char *name, qsizetype length, bool isFolder) {
+        const QByteArrayView bytes(name, length);
+        if (bytes != "." && bytes != "..")
+            entries.append({bytes.toByteArray(), isFolder});
+    });
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return entries;
 }

@@ -3,7 +3,10 @@
 #include "platform/files/hostnames.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHashFunctions>
+#include <QList>
+#include <memory>
 #include <QString>
 #include <optional>
 
@@ -12,6 +15,7 @@
 // through the host names' mapping, and turns back into exactly these bytes: a path is never
 // decoded one way and encoded another, so it always names the same file.
 struct FileRead;
+class KeptFolderNames;
 
 class HostPath
 {
@@ -53,8 +57,10 @@ public:
     bool sameFileAs(const HostPath &other) const;
     // The path below this one whose components match the relative path's ignoring letter case
     // (an exact match first, else the first by name); nothing when there is none. With
-    // foldersOnly, every component must be a folder.
-    std::optional<HostPath> findIgnoringCase(QByteArrayView relative, bool foldersOnly = false) const;
+    // foldersOnly, every component must be a folder. A folder whose names must be searched is
+    // listed through `kept` when given, so that many lookups list it once.
+    std::optional<HostPath> findIgnoringCase(QByteArrayView relative, bool foldersOnly = false,
+                                             KeptFolderNames *kept = nullptr) const;
 
     // The file's bytes, when it is a regular file of at most `cap` bytes, or why not. It opens
     // without blocking, so that a pipe in a file's place cannot hold the reader, and it counts
@@ -68,6 +74,30 @@ public:
 
 private:
     QByteArray m_bytes;
+};
+
+// Folders' entries kept by path, so that many case-blind lookups in one folder list it once.
+// For a task of a moment (a lookup, the installation finder): what it keeps is not read again.
+class KeptFolderNames
+{
+public:
+    struct Entry
+    {
+        QByteArray name;
+        bool isFolder;
+    };
+
+    KeptFolderNames();
+    ~KeptFolderNames();
+    // The folder's entries but "." and "..", sorted by name; none when it cannot be read.
+    const QList<Entry> &entriesOf(const HostPath &folder);
+    // How many folders it has listed.
+    int listings() const { return m_listings; }
+
+private:
+    QHash<HostPath, QList<Entry>> m_folders;
+    std::unique_ptr<class FolderReader> m_reader; // its buffer only once a folder is listed
+    int m_listings = 0;
 };
 
 // What reading a whole file gave: all its bytes, or why it gave none. A read that fails

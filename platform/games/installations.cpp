@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSysInfo>
 
 #include <yaml-cpp/yaml.h>
@@ -30,6 +31,20 @@ constexpr qint64 jsonCap = 1024 * 1024;
 
 // Folders of launcher files are read no further than this many entries.
 constexpr int mostEntries = 1000;
+// A launcher's file names some folders (a large GOG library some thousand games); a hostile
+// one may name one folder thousands of times, or endless folders. Each distinct one is looked
+// at once, and no more than this many of one file; the finder's budget bounds the rest.
+constexpr qsizetype mostNamedByOneFile = 8192;
+
+// Whether `key` is new among those `seen` so far, and there is room for it; notes it.
+template <typename Key>
+bool firstOfItsName(QSet<Key> &seen, const Key &key)
+{
+    if (seen.size() >= mostNamedByOneFile || seen.contains(key))
+        return false;
+    seen.insert(key);
+    return true;
+}
 
 const QByteArray steamAppId = "13250";
 
@@ -52,12 +67,12 @@ struct GameFolder
 };
 
 // A Windows build of the game: System\Unreal.exe and Maps.
-std::optional<GameFolder> windowsGameAt(const HostPath &folder)
+std::optional<GameFolder> windowsGameAt(const HostPath &folder, KeptFolderNames &kept)
 {
     if (folder.isEmpty())
         return std::nullopt;
-    const auto program = folder.findIgnoringCase("System/Unreal.exe");
-    const auto maps = folder.findIgnoringCase("Maps");
+    const auto program = folder.findIgnoringCase("System/Unreal.exe", false, &kept);
+    const auto maps = folder.findIgnoringCase("Maps", false, &kept);
     if (!program || !program->isFile() || !maps || !maps->isFolder())
         return std::nullopt;
     return GameFolder{folder.resolved(), *maps, *program};
@@ -74,13 +89,13 @@ QList<QByteArray> nativePrograms()
     return programs << "System64/UnrealLinux.bin" << "System/UnrealLinux.bin";
 }
 
-std::optional<GameFolder> nativeGameAt(const HostPath &folder)
+std::optional<GameFolder> nativeGameAt(const HostPath &folder, KeptFolderNames &kept)
 {
-    const auto maps = folder.findIgnoringCase("Maps");
+    const auto maps = folder.findIgnoringCase("Maps", false, &kept);
     if (!maps || !maps->isFolder())
         return std::nullopt;
     for (const QByteArray &relative : nativePrograms()) {
-        if (const auto program = folder.findIgnoringCase(relative); program && program->isExecutableFile())
+        if (const auto program = folder.findIgnoringCase(relative, false, &kept); program && program->isExecutableFile())
             return GameFolder{folder.resolved(), *maps, *program};
     }
     return std::nullopt;
@@ -199,6 +214,7 @@ QList<Installation> InstallationFinder::find() const
 {
     m_clock.start();
     m_bytesRead = 0;
+    m_folderNames = std::make_unique<KeptFolderNames>();
     QList<Installation> found;
     if (!m_winePrefix.isEmpty())
         addPrefixGames(found, m_winePrefix, Installation::Source::WinePrefix, {});
@@ -214,6 +230,15 @@ QList<Installation> InstallationFinder::find() const
 bool InstallationFinder::budgetSpent() const
 {
     return m_clock.hasExpired(timeBudget.count()) || m_bytesRead > byteBudget;
+}
+
+// Checked before each thing a launcher's file names: a file may name thousands.
+bool InstallationFinder::budgetSpentWithin(const HostPath &file) const
+{
+    if (!budgetSpent())
+        return false;
+    qCDebug(gamesLog) << "passed over the rest of" << file.text() << "- the finder's time or bytes spent";
+    return true;
 }
 
 // A launcher's file, when it is a regular file of at most `cap` bytes. The bytes read are
@@ -270,10 +295,15 @@ void InstallationFinder::addPrefixGames(QList<Installation> &found, const HostPa
     const QByteArray registry = WineRegistry::read(prefix);
     m_bytesRead += registry.size();
     const FileSystem fileSystem(*drives);
+    QSet<QString> seen;
     for (const QString &folder : WineRegistry::installedGameFolders(registry) + wellKnownFolders) {
+        if (budgetSpentWithin(prefix / "system.reg"))
+            return;
+        if (!firstOfItsName(seen, folder.toLower()))
+            continue;
         try {
             const auto host = fileSystem.hostFolder(parseWinPath(folder));
-            if (const auto game = host ? windowsGameAt(*host) : std::nullopt)
+            if (const auto game = host ? windowsGameAt(*host, *m_folderNames) : std::nullopt)
                 add(found, underWine(*game, source, prefix.resolved(), wine));
         } catch (const PlatformError &) {
             // A folder on a drive the prefix lacks, or no path at all.
@@ -298,6 +328,8 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
     };
     for (const auto &place : places) {
         for (const HostPath &file : filesIn(place.games, ".yml")) {
+            if (budgetSpentWithin(place.games))
+                return;
             const auto config = readYaml(file);
             if (!config)
                 continue;
@@ -310,7 +342,7 @@ void InstallationFinder::addLutris(QList<Installation> &found) const
             HostPath exe = expandedHome(yamlText(*config, "game", "exe"));
             if (!exe.isEmpty() && !exe.isAbsolute())
                 exe = prefix / exe.bytes();
-            if (const auto game = exe.isEmpty() ? std::nullopt : windowsGameAt(exe.parent().parent()))
+            if (const auto game = exe.isEmpty() ? std::nullopt : windowsGameAt(exe.parent().parent(), *m_folderNames))
                 add(found, underWine(*game, Installation::Source::Lutris, prefix.resolved(), wine));
             addPrefixGames(found, prefix, Installation::Source::Lutris, wine);
         }
@@ -342,6 +374,8 @@ void InstallationFinder::addBottles(QList<Installation> &found) const
 {
     for (const HostPath &data : {m_dataHome / "bottles", m_home / ".var/app/com.usebottles.bottles/data/bottles"}) {
         for (const HostPath &bottle : bottlesOf(data)) {
+            if (budgetSpentWithin(data))
+                return;
             HostPath wine;
             if (const auto config = readYaml(bottle / "bottle.yml")) {
                 const QString runner = yamlText(*config, nullptr, "Runner");
@@ -370,9 +404,15 @@ void InstallationFinder::addHeroic(QList<Installation> &found) const
         if (installed.isEmpty())
             continue;
         const QJsonObject defaults = readJsonObject(config / "config.json").value(QStringLiteral("defaultSettings")).toObject();
+        QSet<QString> seen;
         for (const QJsonValue &entry : installed) {
+            if (budgetSpentWithin(config / "gog_store/installed.json"))
+                return;
             const QString appName = entry[QStringLiteral("appName")].toString();
-            const auto game = windowsGameAt(expanded(entry[QStringLiteral("install_path")].toString()));
+            const QString installPath = entry[QStringLiteral("install_path")].toString();
+            if (!firstOfItsName(seen, installPath))
+                continue;
+            const auto game = windowsGameAt(expanded(installPath), *m_folderNames);
             if (!game || appName.isEmpty())
                 continue;
             const QJsonObject settings = readJsonObject(config / (QByteArray("GamesConfig/") + HostNames::toBytes(appName) + ".json"))
@@ -442,12 +482,18 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
     for (const SteamRoot &root : roots) {
         const auto listFile = root.folder.findIgnoringCase("steamapps/libraryfolders.vdf");
         const auto libraries = parseKeyValues(listFile ? readLauncherFile(*listFile, jsonCap) : QByteArray());
+        QSet<HostPath> seen;
         QList<HostPath> paths{root.folder};
-        for (const QString &library : steamLibraries(libraries ? libraries->child(u"libraryfolders") : nullptr))
-            paths << HostPath::fromText(library);
+        for (const QString &library : steamLibraries(libraries ? libraries->child(u"libraryfolders") : nullptr)) {
+            const HostPath path = HostPath::fromText(library).resolved();
+            if (firstOfItsName(seen, path))
+                paths << path;
+        }
         for (const HostPath &library : paths) {
-            const auto steamApps = library.findIgnoringCase("steamapps");
-            const auto game = steamApps ? windowsGameAt(*steamApps / "common/Unreal Gold") : std::nullopt;
+            if (budgetSpentWithin(root.folder))
+                return;
+            const auto steamApps = library.findIgnoringCase("steamapps", false, m_folderNames.get());
+            const auto game = steamApps ? windowsGameAt(*steamApps / "common/Unreal Gold", *m_folderNames) : std::nullopt;
             if (!game)
                 continue;
             Installation steam = installationOf(*game, Installation::Source::Steam);
@@ -462,7 +508,7 @@ void InstallationFinder::addSteam(QList<Installation> &found) const
 
 void InstallationFinder::addNative(QList<Installation> &found) const
 {
-    const auto game = nativeGameAt(m_dataHome / "OldUnreal/UnrealGold");
+    const auto game = nativeGameAt(m_dataHome / "OldUnreal/UnrealGold", *m_folderNames);
     if (!game)
         return;
     Installation native = installationOf(*game, Installation::Source::Native);

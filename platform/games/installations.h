@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace YAML {
@@ -52,9 +53,12 @@ public:
     explicit InstallationFinder(const HostEnvironment &environment);
 
     QList<Installation> find() const;
+    // How many folders the last find() listed to look for a name ignoring letter case.
+    int foldersListed() const { return m_folderNames ? m_folderNames->listings() : 0; }
 
 private:
     bool budgetSpent() const;
+    bool budgetSpentWithin(const HostPath &file) const;
     QByteArray readLauncherFile(const HostPath &path, qint64 cap) const;
     std::optional<YAML::Node> readYaml(const HostPath &path) const;
     QJsonObject readJsonObject(const HostPath &path) const;
@@ -79,6 +83,8 @@ private:
     static constexpr qint64 byteBudget = 48 * 1024 * 1024;
     mutable QElapsedTimer m_clock;
     mutable qint64 m_bytesRead = 0;
+    // The folders searched for a name in letter case, each listed once a search.
+    mutable std::unique_ptr<KeptFolderNames> m_folderNames;
 };
 
 // The first of the installations' Wine prefixes; empty when none has one.
