@@ -243,16 +243,24 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void Form1::paintEvent(QPaintEvent *)
+// Painted a rectangle of the damage at a time. Under a clip of one rectangle Qt's raster engine
+// copies the background (prepared in the window's own format) and fills the borders as they
+// are; under a clip of many it paints span by span, and hands large paints to helper threads
+// and waits for them: where no thread can be started, the window would wait for ever.
+void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
     // Each shape's border is drawn on the pixels the outline keeps, so all four sides show.
     const QColor border = palette().color(QPalette::WindowText);
+    QRegion borders;
     for (const ControlRow &row : controlTable) {
-        if (row.kind != ControlKind::Shape)
-            continue;
-        for (const QRect &strip : FormShaper::borderOf(FormShaper::shapeRegion(row)))
+        if (row.kind == ControlKind::Shape)
+            borders += FormShaper::borderOf(FormShaper::shapeRegion(row));
+    }
+    for (const QRect &damaged : event->region()) {
+        painter.setClipRect(damaged);
+        painter.drawPixmap(0, 0, m_background);
+        for (const QRect &strip : borders)
             painter.fillRect(strip, border);
     }
 }

@@ -23,6 +23,42 @@ QLabel *textLine(QWidget *parent, QBoxLayout *layout, const char *objectName)
 // A line of the tip is no wider than this; the rest of a longer text gives way to an ellipsis.
 constexpr int widestLine = 360;
 
+// The pixels [first, last) of `from` that pixel `at` of `to` covers, at least one.
+std::pair<int, int> covered(int at, int from, int to)
+{
+    const int first = int(qint64(at) * from / to);
+    return {first, std::max(first + 1, int(qint64(at + 1) * from / to))};
+}
+
+// The picture fitted into side x side pixels in the window's own format, each pixel the mean
+// of the pixels of the picture it covers (or the one it falls on, when enlarged). Made here,
+// pixel by pixel: Qt's own scaling and conversion hand large pictures to helper threads and
+// wait for them, and where no thread can be started the window would wait for ever.
+QImage fitted(const QImage &picture, int side)
+{
+    const QSize size = picture.size().scaled(side, side, Qt::KeepAspectRatio);
+    QImage out(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto [top, bottom] = covered(y, picture.height(), size.height());
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const auto [left, right] = covered(x, picture.width(), size.width());
+            qint64 red = 0, green = 0, blue = 0;
+            for (int v = top; v < bottom; ++v) {
+                for (int u = left; u < right; ++u) {
+                    const QRgb pixel = picture.pixel(u, v);
+                    red += qRed(pixel);
+                    green += qGreen(pixel);
+                    blue += qBlue(pixel);
+                }
+            }
+            const qint64 count = (bottom - top) * (right - left);
+            row[x] = qRgb(int(red / count), int(green / count), int(blue / count));
+        }
+    }
+    return out;
+}
+
 void showLine(QLabel *label, const QString &text)
 {
     label->setText(label->wordWrap() ? text : label->fontMetrics().elidedText(text, Qt::ElideRight, widestLine));
@@ -104,11 +140,7 @@ void MapTip::setPicture(const QImage &screenshot)
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    const int side = qRound(pictureSide * ratio);
-    QImage shown = screenshot.size() == QSize(side, side)
-        ? screenshot
-        : screenshot.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap picture = QPixmap::fromImage(shown);
+    QPixmap picture = QPixmap::fromImage(fitted(screenshot, qRound(pictureSide * ratio)));
     picture.setDevicePixelRatio(ratio);
     m_picture->setPixmap(picture);
 }
