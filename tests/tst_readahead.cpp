@@ -2,6 +2,7 @@
 #include "platform/files/folderreadahead.h"
 #include "testtree.h"
 
+#include <QDir>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,8 @@ private slots:
     void entersTheFoldersThePatternNames();
     void slowReadsStartTheHelpers_data();
     void slowReadsStartTheHelpers();
+    void everyHelperIsJoined();
+    void withoutThreadsTheWalkGoesOnAlone();
 };
 
 namespace {
@@ -29,6 +32,11 @@ std::atomic<std::int64_t> fakeStep{0};
 std::chrono::nanoseconds fakeSteady()
 {
     return std::chrono::nanoseconds(fakeNow.fetch_add(fakeStep.load()));
+}
+
+qsizetype threadsOfThisProcess()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 } // namespace
@@ -139,6 +147,43 @@ void TestReadAhead::slowReadsStartTheHelpers()
     fileSystem.walkEnds();
     QVERIFY(!fileSystem.readingAhead());
     QCOMPARE(readAheadRan, readsAhead);
+}
+
+// Helpers waiting for the walk, stopped, and a second run started: once the read-ahead is gone,
+// so is every thread it started.
+void TestReadAhead::everyHelperIsJoined()
+{
+    TestTree tree;
+    for (int i = 0; i < 20; ++i)
+        tree.folder(QStringLiteral("Top/F%1").arg(i));
+    const qsizetype before = threadsOfThisProcess();
+    {
+        FolderReadAhead readAhead(4, 1);
+        readAhead.start(QFile::encodeName(tree.path("Top")), 0, QStringLiteral("*."));
+        QTRY_VERIFY(readAhead.foldersRead() > 0);
+        readAhead.start(QFile::encodeName(tree.path("Top")), 0, QStringLiteral("*."));
+        QTRY_VERIFY(readAhead.foldersRead() > 0);
+        QVERIFY(readAhead.threads() >= 4);
+        QVERIFY(threadsOfThisProcess() > before);
+    }
+    QCOMPARE(threadsOfThisProcess(), before);
+}
+
+// Run with no thread to be had (the CTest entry preloads the failure): nothing reads ahead,
+// nothing waits, and the read-ahead ends as any other.
+void TestReadAhead::withoutThreadsTheWalkGoesOnAlone()
+{
+    if (qgetenv("TARNWICK_FAIL") != "threads")
+        QSKIP("needs thread creation refused");
+    TestTree tree;
+    tree.folder("Top/A");
+    FolderReadAhead readAhead(4);
+    readAhead.start(QFile::encodeName(tree.path("Top")), 0, QStringLiteral("*."));
+    QCOMPARE(readAhead.threads(), std::size_t(0));
+    QVERIFY(!readAhead.running());
+    readAhead.walkRead();
+    readAhead.stop();
+    QVERIFY(!readAhead.helpersFinishing());
 }
 
 QTEST_GUILESS_MAIN(TestReadAhead)

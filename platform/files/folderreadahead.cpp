@@ -4,7 +4,8 @@
 #include "platform/files/hostnames.h"
 #include "platform/files/wildcard.h"
 
-#include <thread>
+#include <algorithm>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -48,16 +49,55 @@ FolderReadAhead::FolderReadAhead(int helpers, int mostAhead)
 FolderReadAhead::~FolderReadAhead()
 {
     stop();
+    joinEndedRuns(true);
 }
 
 void FolderReadAhead::start(const QByteArray &hostFolder, std::int64_t walked, const QString &subfolders)
 {
     stop();
+    joinEndedRuns(false);
     m_shared = std::make_shared<Shared>(m_mostAhead, walked, subfolders);
     m_shared->pending.push_back(hostFolder);
     m_shared->helpersWorking = m_helpers;
-    for (int i = 0; i < m_helpers; ++i)
-        std::thread(help, m_shared).detach();
+    Run &run = m_runs.emplace_back(Run{m_shared, {}});
+    try {
+        while (int(run.threads.size()) < m_helpers)
+            run.threads.emplace_back(help, m_shared);
+    } catch (const std::system_error &) {
+        // The system refuses another thread: fewer read ahead, or none.
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->helpersWorking -= m_helpers - int(run.threads.size());
+    }
+}
+
+// Joins the threads of the runs whose helpers have all finished, or of every run: a helper
+// told to stop ends after the read it is in.
+void FolderReadAhead::joinEndedRuns(bool all)
+{
+    for (auto run = m_runs.begin(); run != m_runs.end();) {
+        if (!all && run->shared->helpersWorking.load() > 0) {
+            ++run;
+            continue;
+        }
+        for (std::thread &thread : run->threads)
+            thread.join();
+        run = m_runs.erase(run);
+    }
+}
+
+bool FolderReadAhead::helpersFinishing() const
+{
+    return std::any_of(m_runs.begin(), m_runs.end(), [this](const Run &run) {
+        return run.shared != m_shared && run.shared->helpersWorking.load() > 0;
+    });
+}
+
+std::size_t FolderReadAhead::threads() const
+{
+    std::size_t count = 0;
+    for (const Run &run : m_runs)
+        count += run.threads.size();
+    return count;
 }
 
 bool FolderReadAhead::running() const
@@ -81,8 +121,11 @@ void FolderReadAhead::stop()
     m_shared->stopping = true;
     m_shared->walked.fetch_add(1); // wakes a helper waiting for the walk
     m_shared->walked.notify_all();
+    {
+        // A helper between its look at `stopping` and its wait would miss a wake without it.
+        const std::lock_guard lock(m_shared->mutex);
+    }
     m_shared->workArrived.notify_all();
-    m_stopped = m_shared;
     m_shared.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,10 @@
 //
 // The walk's thread never waits for them: it counts its reads and wakes a helper that waits for
 // it, and stopping only tells them to stop. A helper in the middle of a read on a slow disk
-// finishes it on its own, with its own share of the helpers' state.
+// finishes it on its own, with its own share of the helpers' state. It owns its threads and
+// joins them: those of a run that has ended when the next starts, every one when it is
+// destroyed. Where the system starts fewer threads than asked, fewer read ahead; with none,
+// the walk goes on alone.
 class FolderReadAhead
 {
 public:
@@ -45,14 +49,22 @@ public:
     // counted once; nothing once stopped.
     std::int64_t foldersRead() const;
     // Whether a helper of a stopped run is still finishing a read.
-    bool helpersFinishing() const { return !m_stopped.expired(); }
+    bool helpersFinishing() const;
+    // The helper threads that run or have yet to be joined.
+    std::size_t threads() const;
 
 private:
     struct Shared;
+    struct Run
+    {
+        std::shared_ptr<Shared> shared;
+        std::vector<std::thread> threads;
+    };
     static void help(const std::shared_ptr<Shared> &shared);
+    void joinEndedRuns(bool all);
 
     const int m_helpers;
     const std::int64_t m_mostAhead;
     std::shared_ptr<Shared> m_shared;
-    std::weak_ptr<Shared> m_stopped;
+    std::vector<Run> m_runs; // the current run last
 };

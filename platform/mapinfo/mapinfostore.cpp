@@ -14,19 +14,15 @@ qsizetype kilobytes(const QImage &image)
 
 } // namespace
 
+// Two readers keep a disk busy without taking the window's processor.
 MapInfoStore::MapInfoStore(QObject *parent)
     : QObject(parent)
     , m_pictures(pictureKilobytes)
+    , m_readers(2)
 {
-    // Two readers keep a disk busy without taking the window's processor.
-    m_readers.setMaxThreadCount(2);
 }
 
-MapInfoStore::~MapInfoStore()
-{
-    m_readers.clear();
-    m_readers.waitForDone();
-}
+MapInfoStore::~MapInfoStore() = default;
 
 std::optional<MapInfo> MapInfoStore::find(const QByteArray &hostPath) const
 {
@@ -48,7 +44,7 @@ void MapInfoStore::request(const QByteArray &hostPath, bool urgent)
             return;
         m_waiting.insert(hostPath);
     }
-    m_readers.start([this, hostPath] { readOffThread(hostPath); }, urgent ? 1 : 0);
+    m_readers.start([this, hostPath] { readOffThread(hostPath); }, urgent);
 }
 
 void MapInfoStore::waitForReads()

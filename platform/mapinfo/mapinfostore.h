@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/mapinfo/helperthreads.h"
 #include "platform/mapinfo/mapinfo.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -50,5 +50,5 @@ private:
     QHash<QByteArray, Entry> m_entries;
     QCache<QByteArray, QImage> m_pictures; // costs in kilobytes
     QSet<QByteArray> m_waiting;
-    QThreadPool m_readers;
+    HelperThreads m_readers; // last: its threads end before what they use
 };

@@ -1,7 +1,8 @@
 // Preloaded into a test program to make the system refuse what a process limit refuses, chosen
 // by TARNWICK_FAIL when the program starts:
 //   fork-in-child  any fork but those of the first process fails (a launcher's second fork);
-//   threads        no thread can be created.
+//   threads        no thread can be created but the first TARNWICK_THREADS_ALLOWED (0 when
+//                  unset), as when a process limit is reached after start-up.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ using ThreadFunction = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(vo
 pid_t firstProcess = 0;
 bool failForksInChildren = false;
 bool failThreads = false;
+int threadsAllowed = 0;
 ForkFunction realFork = nullptr;
 ThreadFunction realThreadCreate = nullptr;
 
@@ -29,6 +31,8 @@ __attribute__((constructor)) void chooseFailures()
     const char *chosen = std::getenv("TARNWICK_FAIL");
     failForksInChildren = chosen && std::strcmp(chosen, "fork-in-child") == 0;
     failThreads = chosen && std::strcmp(chosen, "threads") == 0;
+    if (const char *allowed = std::getenv("TARNWICK_THREADS_ALLOWED"))
+        threadsAllowed = std::atoi(allowed);
     realFork = reinterpret_cast<ForkFunction>(::dlsym(RTLD_NEXT, "fork"));
     realThreadCreate = reinterpret_cast<ThreadFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
 }
@@ -46,7 +50,7 @@ extern "C" pid_t fork()
 
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *), void *argument)
 {
-    if (failThreads)
+    if (failThreads && __atomic_fetch_sub(&threadsAllowed, 1, __ATOMIC_SEQ_CST) <= 0)
         return EAGAIN;
     return realThreadCreate(thread, attributes, run, argument);
 }
