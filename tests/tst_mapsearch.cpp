@@ -56,7 +56,7 @@ private slots:
     void labelsFollowTheSearch();
     void emptyFolderWritesNoLabel();
     void platformHearsOfTheWholeSearchOnce();
-    void deepFolderAskedForOnceAndListedThreeTimes();
+    void deepFolderAskedForItsIdentityAndThreeListings();
     void unreadableFolderIsPassedOver();
     void missingOrNotReadyDriveFindsNothing();
     void linksNeverLoopNorRepeat();
@@ -231,13 +231,14 @@ void TestMapSearch::emptyFolderWritesNoLabel()
     QVERIFY(search.platform.log.isEmpty());
 }
 
-void TestMapSearch::deepFolderAskedForOnceAndListedThreeTimes()
+void TestMapSearch::deepFolderAskedForItsIdentityAndThreeListings()
 {
-    // Its identity once, then the maps, the plain names and all names without extension.
+    // Four requests of the folder: its identity, then the maps, the plain names and all names
+    // without extension.
     Search search;
     search.platform.tree.addFile(QStringLiteral("C:\\One\\Two\\m.unr"));
     search.run(QStringLiteral("C:\\"));
-    QCOMPARE(search.platform.tree.listings(QStringLiteral("C:\\One\\Two")), 4);
+    QCOMPARE(search.platform.tree.listings(QStringLiteral("C:\\One\\Two")), 1 + 3);
 }
 
 void TestMapSearch::unreadableFolderIsPassedOver()
