@@ -110,6 +110,38 @@ class HostileHomeTest(unittest.TestCase, HomeFiles):
         self.assertLess(seconds, 1.0)
         self.assertLess(after.ru_maxrss, 100 * 1024)  # kilobytes
 
+    def test_a_home_named_in_latin1(self):
+        """HOME is read as the bytes it is, not as text: a home named in Latin-1 has its game."""
+        home = os.fsencode(self.home) + b"/Caf\xe9"
+        self.home = os.fsdecode(home)
+        self.prefix(".wine")
+        game = self.game(".wine", "drive_c", "Unreal")
+        done = subprocess.run([TARNWICK, "--installations"], env={b"HOME": home, b"PATH": b"/usr/bin:/bin"},
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, os.fsencode(game) + b"\n")
+
+    def test_one_folder_named_thousands_of_times(self):
+        """Steam's list, Heroic's and the registry each name one folder of 10,000 entries 3,000
+        times; the game named after them is still found."""
+        big = self.prefix(".wine") + "/drive_c/Big"
+        os.makedirs(big)
+        for i in range(10000):
+            open(os.path.join(big, f"entry{i}"), "w").close()
+        registry = "WINE REGISTRY Version 2\n\n" + "".join(
+            f"[Software\\\\Unreal Technology\\\\Installed Apps\\\\U{i}] 1\n\"Folder\"=\"C:\\\\Big\"\n" for i in range(3000))
+        self.file(".wine", "system.reg", content=registry
+                  + "[Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal] 1\n\"Folder\"=\"C:\\\\UnrealGold\"\n")
+        expected = [self.game(".wine", "drive_c", "UnrealGold")]
+        self.file(".local", "share", "Steam", "steamapps", "libraryfolders.vdf", content="\"libraryfolders\" {\n" + "".join(
+            f"\"{i}\" {{ \"path\" \"{big}\" }}\n" for i in range(3000)) + "}\n")
+        self.file(".config", "heroic", "gog_store", "installed.json", content=json.dumps(
+            {"installed": [{"appName": f"a{i}", "install_path": big} for i in range(3000)]}))
+        done = subprocess.run([TARNWICK, "--installations"], env={"HOME": self.home, "PATH": "/usr/bin:/bin"},
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines(), expected)
+
 
 if __name__ == "__main__":
     unittest.main()

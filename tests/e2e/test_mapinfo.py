@@ -17,6 +17,17 @@ def real_map(title=b"City Street"):
     return data.replace(b"\x0cCity Street\x00", b"\x0c" + title + b"\x00")
 
 
+def sparse_map(path):
+    """The real map with its name table moved to its end, a million names long, and the file
+    made 100 GB by a hole: a file that cost nothing to make and claims everything."""
+    data = bytearray(real_map())
+    data[12:16] = (1 << 20).to_bytes(4, "little")
+    data[16:20] = len(data).to_bytes(4, "little")
+    with open(path, "wb") as out:
+        out.write(data)
+        out.truncate(100 << 30)
+
+
 class MapInfoTest(TarnwickTest):
     def start_on_maps(self):
         prefix = sample_prefix(os.path.join(self.folder, "prefix"))
@@ -25,6 +36,7 @@ class MapInfoTest(TarnwickTest):
             out.write(real_map())
         with open(os.path.join(maps, "AB-Markup.unr"), "wb") as out:
             out.write(real_map(b"<i>Ci</i>ty"))
+        sparse_map(os.path.join(maps, "AC-Sparse.unr"))
         app = self.start(prefix)
         app.window_id()
         return app
@@ -44,6 +56,12 @@ class MapInfoTest(TarnwickTest):
         self.rest_on(app, "Briarkeep.unr")
         app.find("label", "No map information", showing_only=True)
         wait_for(lambda: not app.find_all("label", "City Street", showing_only=True), what="the first tip to go")
+
+    def test_a_map_claiming_100_gb_is_a_map_without_information(self):
+        app = self.start_on_maps()
+        self.rest_on(app, "AC-Sparse.unr")
+        app.find("label", "No map information", showing_only=True)
+        self.assertTrue(app.alive())
 
     def test_markup_in_a_title_shows_as_written(self):
         app = self.start_on_maps()
@@ -73,6 +91,14 @@ class MapInfoTest(TarnwickTest):
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stdout.decode().splitlines(), [f"{broken}\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t"])
         self.assertIn("not a map we can read", done.stderr.decode())
+
+        sparse = os.path.join(self.folder, "Sparse.unr")
+        sparse_map(sparse)
+        done = subprocess.run([os.environ["TARNWICK"], "--map-info", sparse, path], env=environment,
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)  # not killed by the allocation
+        self.assertEqual(done.stdout.decode().splitlines(), [f"{sparse}\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t"])
+        self.assertIn("the package holds no level", done.stderr.decode())
 
 
 if __name__ == "__main__":
