@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the real window on the sample installation, on a private virtual
-# desktop, into docs/screenshot.png (or the file given), at the screen scale given (1 by
-# default; 2 for a screen of twice the density). With "tip", the sample holds a real map too
-# and the shot shows its tip, reached with the keyboard. Needs the test packages
+# Takes a screenshot of the real window on the sample installation (as the run command makes
+# it, the real map of the tests among its maps), on a private virtual desktop, into
+# docs/screenshot.png (or the file given), at the screen scale given (1 by default; 2 for a
+# screen of twice the density). With "tip", the shot shows the real map's tip, reached with the
+# keyboard. Needs the test packages
 # (bash tools/install-deps.sh test) and a build (bash tools/build.sh).
 # Usage: screenshot.sh [OUT] [SCALE] [tip]
 set -euo pipefail
@@ -11,7 +12,7 @@ out="${1:-$root/docs/screenshot.png}"
 scale="${2:-1}"
 tip="${3:-}"
 mkdir -p "$(dirname "$out")"
-bash "$root/tools/make-sample-prefix.sh" "$root/build/sample-prefix" ${tip:+real} >/dev/null
+bash "$root/tools/make-sample-prefix.sh" "$root/build/sample-prefix" real >/dev/null
 
 TIP="$tip" OUT="$out" SCALE="$scale" TARNWICK="$root/build/app/tarnwick" WINEPREFIX="$root/build/sample-prefix" \
     "$root/tests/e2e/desktop.sh" bash -c '
