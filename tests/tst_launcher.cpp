@@ -36,19 +36,25 @@ private slots:
     void aFailedSecondForkIsAFailedStart();
 
 private:
+    void script(const TestTree &tree, const QString &name, const QString &body, const QString &record);
     void stub(const TestTree &tree, const QString &name, const QString &record);
     HostEnvironment pathOnly(const TestTree &tree) const;
     QStringList recorded(const TestTree &tree, const QString &record) const;
 };
 
+// A shell script on the private search path; "%1" in its body stands for its record's path.
+void TestLauncher::script(const TestTree &tree, const QString &name, const QString &body, const QString &record)
+{
+    tree.file("bin/" + name, QString(QStringLiteral("#!/bin/sh\n") + body).arg(tree.path(record)).toUtf8());
+    QFile::setPermissions(tree.path("bin/" + name), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
 void TestLauncher::stub(const TestTree &tree, const QString &name, const QString &record)
 {
-    tree.file("bin/" + name,
-              QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.tmp'\nprintf '%s' \"$WINEPREFIX\" > '%1.prefix'\n"
-                             "/bin/mv '%1.tmp' '%1'\n")
-                  .arg(tree.path(record))
-                  .toUtf8());
-    QFile::setPermissions(tree.path("bin/" + name), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    script(tree, name,
+           QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.tmp'\nprintf '%s' \"$WINEPREFIX\" > '%1.prefix'\n"
+                          "/bin/mv '%1.tmp' '%1'\n"),
+           record);
 }
 
 HostEnvironment TestLauncher::pathOnly(const TestTree &tree) const
@@ -236,10 +242,7 @@ void TestLauncher::desktopHandlerMustSuitTheScheme()
 void TestLauncher::environmentIsHandedOnByteForByte()
 {
     TestTree tree;
-    tree.file("bin/recorder", QStringLiteral("#!/bin/sh\nprintf '%s' \"$LATIN\" > '%1.tmp'; /bin/mv '%1.tmp' '%1'\n")
-                                  .arg(tree.path("latin"))
-                                  .toUtf8());
-    QFile::setPermissions(tree.path("bin/recorder"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    script(tree, "recorder", QStringLiteral("printf '%s' \"$LATIN\" > '%1.tmp'; /bin/mv '%1.tmp' '%1'\n"), "latin");
     HostEnvironment environment = pathOnly(tree);
     environment.insert("LATIN", "caf\xe9 \xff");
     Launcher(environment, HostPath()).runCommand("recorder x", WindowMode::Normal);
@@ -266,10 +269,8 @@ qsizetype inheritedNullDescriptors()
 void TestLauncher::noDescriptorOfOursReachesTheProgram()
 {
     TestTree tree;
-    tree.file("bin/fds", QStringLiteral("#!/bin/sh\nexec /usr/bin/find /proc/self/fd/ -mindepth 1 -printf '%f %l\\n' > '%1'\n")
-                             .arg(tree.path("fds"))
-                             .toUtf8());
-    QFile::setPermissions(tree.path("bin/fds"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The shell gives way to find, which lists what the program was given.
+    script(tree, "fds", QStringLiteral("exec /usr/bin/find /proc/self/fd/ -mindepth 1 -printf '%f %l\\n' > '%1'\n"), "fds");
     Launcher(pathOnly(tree), HostPath()).runCommand("fds", WindowMode::Normal);
     QTRY_VERIFY(QFile::exists(tree.path("fds")));
     QFile recorded(tree.path("fds"));

@@ -35,9 +35,9 @@ HostPath HostPath::operator/(QByteArrayView relative) const
 HostPath HostPath::parent() const
 {
     const HostPath clean = resolved();
-    if (clean.fileName() == "..")
-        return clean / "..";
     const qsizetype slash = clean.m_bytes.lastIndexOf('/');
+    if (clean.m_bytes.mid(slash + 1) == "..")
+        return clean / "..";
     if (slash < 0)
         return HostPath(QByteArray("."));
     return HostPath(slash == 0 ? QByteArray("/") : clean.m_bytes.left(slash));
@@ -148,8 +148,8 @@ FileRead HostPath::readRegularFile(qint64 cap, qint64 *bytesRead) const
     }
     QByteArray bytes(cap + 1, Qt::Uninitialized);
     qsizetype filled = 0;
-    for (;;) {
-        const ssize_t got = filled < bytes.size() ? ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled)) : 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
