@@ -80,15 +80,22 @@ public:
     // A reference to an imported class, Core.Class'NAME'.
     qint32 importClass(const QByteArray &className)
     {
-        m_imports.append({name("Core"), name("Class"), name(className)});
+        return importObject("Core", "Class", 0, className);
+    }
+    // A reference to an object of another package: its class's package and name, its outer (a
+    // reference to another import, or 0 for a package) and its name.
+    qint32 importObject(const QByteArray &classPackage, const QByteArray &className, qint32 outer, const QByteArray &objectName)
+    {
+        m_imports.append({name(classPackage), name(className), outer, name(objectName)});
         return -qint32(m_imports.size());
     }
+    qint32 importPackage(const QByteArray &package, qint32 outer = 0) { return importObject("Core", "Package", outer, package); }
 
     // An object of the package; its bytes are made once their place in the file is known.
     using Serial = std::function<QByteArray(qint64 offset)>;
-    qint32 addExport(qint32 classRef, const QByteArray &objectName, Serial serial, quint32 flags = 0)
+    qint32 addExport(qint32 classRef, const QByteArray &objectName, Serial serial, quint32 flags = 0, qint32 outer = 0)
     {
-        m_exports.append({classRef, name(objectName), flags, std::move(serial)});
+        m_exports.append({classRef, name(objectName), flags, std::move(serial), outer});
         return qint32(m_exports.size());
     }
 
@@ -97,13 +104,14 @@ public:
 private:
     struct Import
     {
-        qint32 classPackage, className, objectName;
+        qint32 classPackage, className, outer, objectName;
     };
     struct Export
     {
         qint32 classRef, objectName;
         quint32 flags;
         Serial serial;
+        qint32 outer;
     };
 
     int m_version;
@@ -205,11 +213,11 @@ inline QByteArray PackageWriter::build() const
     }
     QByteArray imports;
     for (const Import &entry : m_imports)
-        imports += compactIndex(entry.classPackage) + compactIndex(entry.className) + i32(0) + compactIndex(entry.objectName);
+        imports += compactIndex(entry.classPackage) + compactIndex(entry.className) + i32(entry.outer) + compactIndex(entry.objectName);
     QByteArray exports;
     for (qsizetype i = 0; i < m_exports.size(); ++i) {
         const Export &object = m_exports[i];
-        exports += compactIndex(object.classRef) + compactIndex(0) + i32(0) + compactIndex(object.objectName)
+        exports += compactIndex(object.classRef) + compactIndex(0) + i32(object.outer) + compactIndex(object.objectName)
             + u32(object.flags) + compactIndex(placed[i].second);
         if (placed[i].second > 0)
             exports += compactIndex(placed[i].first);

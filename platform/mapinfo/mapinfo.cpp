@@ -112,12 +112,20 @@ struct ExportEntry
     bool stateFrame() const { return sizeAndFrame >> 31; }
 };
 
+// An import's four fields, as indices.
+struct ImportEntry
+{
+    qint32 classPackage, className, outer, objectName;
+};
+
 class MapReader
 {
 public:
-    explicit MapReader(ByteSource &source) : m_source(source) {}
+    // With `keepNames`, the names and the imports' and exports' fields are kept to be told.
+    MapReader(ByteSource &source, bool keepNames) : m_source(source), m_keepNames(keepNames) {}
 
     MapInfo read();
+    PackageTables readTables();
 
 private:
     void readHeader();
@@ -135,11 +143,22 @@ private:
     template <typename Handle>
     void readProperties(Handle handle);
     qint32 readLevel(const ExportEntry &level, MapInfo &info);
+    QByteArray nameText(qint32 index) const;
+    QList<QByteArray> importPath(qint32 import) const;
+    QList<PackageImport> imports() const;
+    QList<QList<QByteArray>> exportPaths() const;
     QImage readScreenshot(qint32 reference);
     QList<QRgb> readPalette(qint32 reference);
 
     ByteSource &m_source;
+    const bool m_keepNames;
     std::optional<PackageStream> m_stream;
+    // Kept with m_keepNames: every name's bytes one after another, where each ends; each
+    // import; each export's outer and name.
+    QByteArray m_nameBytes;
+    std::vector<qint32> m_nameEnds;
+    std::vector<ImportEntry> m_importEntries;
+    std::vector<std::pair<qint32, qint32>> m_exportNames;
     Table m_names, m_exports, m_imports;
     std::vector<Known> m_nameKinds;
     std::array<qint32, size_t(Known::Count)> m_classImports{}; // an import's reference, or 0
@@ -168,11 +187,16 @@ MapInfo MapReader::read()
         readExports();
         readNames();
         readImports();
+        if (m_keepNames)
+            info.imports = imports();
         const ExportEntry *level = exportOfClass(Known::LevelInfo);
         if (!level && m_stream->version() >= 68)
             level = exportOfClass(Known::LevelSummary);
-        if (!level)
-            return notReadable(QStringLiteral("the package holds no level"));
+        if (!level) {
+            MapInfo none = notReadable(QStringLiteral("the package holds no level"));
+            none.imports = std::move(info.imports);
+            return none;
+        }
         const qint32 screenshot = readLevel(*level, info);
         info.readable = true;
         info.screenshot = readScreenshot(screenshot);
@@ -182,6 +206,77 @@ MapInfo MapReader::read()
         info.screenshot = QImage(); // the level's texts stand; a damaged picture is not shown
     }
     return info;
+}
+
+PackageTables MapReader::readTables()
+{
+    PackageTables tables;
+    try {
+        readHeader();
+        if (!m_stream) {
+            tables.whyNot = QStringLiteral("not a package we can read");
+            return tables;
+        }
+        readExports();
+        readNames();
+        readImports();
+        tables.imports = imports();
+        tables.exports = exportPaths();
+        tables.readable = true;
+    } catch (const MalformedPackage &malformed) {
+        tables.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
+    }
+    return tables;
+}
+
+QByteArray MapReader::nameText(qint32 index) const
+{
+    if (index < 0 || size_t(index) >= m_nameEnds.size())
+        throw MalformedPackage{"a name index is outside the name table"};
+    const qint32 begin = index == 0 ? 0 : m_nameEnds[size_t(index) - 1];
+    return m_nameBytes.mid(begin, m_nameEnds[size_t(index)] - begin);
+}
+
+// The names from the package an import comes from down to it. An outer chain that runs in a
+// circle, or longer than there are imports, is damage.
+QList<QByteArray> MapReader::importPath(qint32 import) const
+{
+    QList<QByteArray> path;
+    for (qint32 at = import; at >= 0;) {
+        if (size_t(at) >= m_importEntries.size() || size_t(path.size()) >= m_importEntries.size())
+            throw MalformedPackage{"an import's outer lies outside the import table"};
+        const ImportEntry &entry = m_importEntries[size_t(at)];
+        path.prepend(nameText(entry.objectName));
+        at = entry.outer < 0 ? -entry.outer - 1 : -1;
+    }
+    return path;
+}
+
+QList<PackageImport> MapReader::imports() const
+{
+    QList<PackageImport> imports;
+    imports.reserve(qsizetype(m_importEntries.size()));
+    for (size_t i = 0; i < m_importEntries.size(); ++i)
+        imports.append({nameText(m_importEntries[i].className), importPath(qint32(i))});
+    return imports;
+}
+
+// Each export's path below the package: the names of the groups that hold it, then its own.
+QList<QList<QByteArray>> MapReader::exportPaths() const
+{
+    QList<QList<QByteArray>> paths;
+    paths.reserve(qsizetype(m_exportNames.size()));
+    for (size_t i = 0; i < m_exportNames.size(); ++i) {
+        QList<QByteArray> path;
+        for (qint32 at = qint32(i) + 1; at > 0;) {
+            if (size_t(at) > m_exportNames.size() || size_t(path.size()) >= m_exportNames.size())
+                throw MalformedPackage{"an export's outer lies outside the export table"};
+            path.prepend(nameText(m_exportNames[size_t(at) - 1].second));
+            at = m_exportNames[size_t(at) - 1].first;
+        }
+        paths.append(path);
+    }
+    return paths;
 }
 
 void MapReader::readHeader()
@@ -246,8 +341,13 @@ void MapReader::readExports()
     forEachEntry(m_exports, tableEnd(m_exports, longestExport), longestExport, [this](ByteCursor &in) {
         const qint32 classRef = in.compactIndex();
         in.skipCompactIndex(); // super
-        in.skip(4);            // outer
-        in.skipCompactIndex(); // name
+        if (m_keepNames) {
+            const qint32 outer = in.i32();
+            m_exportNames.emplace_back(outer, in.compactIndex());
+        } else {
+            in.skip(4);            // outer
+            in.skipCompactIndex(); // name
+        }
         const quint32 flags = in.u32();
         const qint32 size = in.compactIndex();
         if (size < 0)
@@ -264,17 +364,32 @@ void MapReader::readNames()
     // The objects' bytes follow the names.
     const qint64 end = std::min(tableEnd(m_names, longestName), m_firstObjectAfterNames);
     m_nameKinds.reserve(size_t(m_names.count));
-    forEachEntry(m_names, end, longestName, [this](ByteCursor &in) { m_nameKinds.push_back(classify(readNameEntry(in))); });
+    if (!m_keepNames) {
+        forEachEntry(m_names, end, longestName, [this](ByteCursor &in) { m_nameKinds.push_back(classify(readNameEntry(in))); });
+        return;
+    }
+    m_nameEnds.reserve(size_t(m_names.count));
+    forEachEntry(m_names, end, longestName, [this](ByteCursor &in) {
+        const QByteArrayView name = readNameEntry(in);
+        m_nameKinds.push_back(classify(name));
+        m_nameBytes.append(name);
+        m_nameEnds.push_back(qint32(m_nameBytes.size()));
+    });
 }
 
 void MapReader::readImports()
 {
     qint32 i = 0;
     forEachEntry(m_imports, tableEnd(m_imports, longestImport), longestImport, [&](ByteCursor &in) {
-        const Known classPackage = knownName(in.compactIndex());
-        const Known className = knownName(in.compactIndex());
-        in.skip(4); // outer
-        const Known objectName = knownName(in.compactIndex());
+        const qint32 classPackageName = in.compactIndex();
+        const qint32 classNameName = in.compactIndex();
+        const qint32 outer = in.i32();
+        const qint32 objectNameName = in.compactIndex();
+        const Known classPackage = knownName(classPackageName);
+        const Known className = knownName(classNameName);
+        const Known objectName = knownName(objectNameName);
+        if (m_keepNames)
+            m_importEntries.push_back({classPackageName, classNameName, outer, objectNameName});
         qint32 &reference = m_classImports[size_t(objectName)];
         if (classPackage == Known::Core && className == Known::Class && reference == 0)
             reference = -(i + 1);
@@ -436,10 +551,10 @@ QList<QRgb> MapReader::readPalette(qint32 reference)
 
 // Nothing the reader meets leaves it: a map it cannot read, for whatever cause, gives no
 // information and says why.
-MapInfo readMapInfo(ByteSource &source)
+MapInfo readMapInfo(ByteSource &source, MapReading reading)
 {
     try {
-        return MapReader(source).read();
+        return MapReader(source, reading == MapReading::WithImports).read();
     } catch (const std::bad_alloc &) {
         return notReadable(QStringLiteral("not a map we can read: too large to hold in memory"));
     } catch (const std::exception &error) {
@@ -447,10 +562,32 @@ MapInfo readMapInfo(ByteSource &source)
     }
 }
 
-MapInfo readMapInfoFile(const QByteArray &hostPath)
+MapInfo readMapInfoFile(const QByteArray &hostPath, MapReading reading)
 {
     FileBytes file(hostPath);
     if (file.openError() != 0)
         return notReadable(QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(file.openError())));
-    return readMapInfo(file);
+    return readMapInfo(file, reading);
+}
+
+PackageTables readPackageTables(ByteSource &source)
+{
+    try {
+        return MapReader(source, true).readTables();
+    } catch (const std::exception &error) {
+        PackageTables tables;
+        tables.whyNot = QStringLiteral("not a package we can read: ") + QString::fromLocal8Bit(error.what());
+        return tables;
+    }
+}
+
+PackageTables readPackageTablesFile(const QByteArray &hostPath)
+{
+    FileBytes file(hostPath);
+    if (file.openError() != 0) {
+        PackageTables tables;
+        tables.whyNot = QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(file.openError()));
+        return tables;
+    }
+    return readPackageTables(file);
 }
