@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/files/hostpath.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <utility>
+
+struct Installation;
+
+// The game's settings file (Unreal.ini and its kin) as the game reads it: sections and keys
+// without regard to case, every value of a repeated key kept in order, the last one the value
+// that counts. Values are the file's bytes: a path in them need not be text.
+class GameSettings
+{
+public:
+    static GameSettings parse(QByteArrayView text);
+    // The file the installation's game reads at start: System/Unreal.ini under Windows and
+    // Wine, the native build's UnrealLinux.ini beside its program; before the game's first
+    // start only its default (Default.ini, DefaultLinux.ini) exists, and that is read.
+    static GameSettings ofInstallation(const Installation &game);
+
+    // The last value of the key; empty when there is none.
+    QByteArray value(QByteArrayView section, QByteArrayView key) const;
+    // A list: the entries "Key[n]=" in the order of n, then each "Key=" in the file's order.
+    QList<QByteArray> list(QByteArrayView section, QByteArrayView key) const;
+    // Every key of the section as written, with its value, in the file's order.
+    QList<std::pair<QByteArray, QByteArray>> entries(QByteArrayView section) const;
+    // The file read; empty when there was none.
+    const HostPath &file() const { return m_file; }
+
+private:
+    struct Entry
+    {
+        QByteArray section; // lower case
+        QByteArray key;     // lower case, without an index
+        QByteArray written; // the key as the file writes it
+        int index;          // n of "Key[n]", or -1
+        QByteArray value;
+    };
+    QList<Entry> m_entries;
+    HostPath m_file;
+};
+
+// The folder of the installation's program, from which the settings' relative paths start:
+// System under Windows and Wine, the native program's own folder.
+HostPath programFolderOf(const Installation &game);
