@@ -11,12 +11,13 @@ declare -A allowed=(
     [platform/files]="platform"
     [platform/games]="platform platform/files"
     [platform/mapinfo]=""
+    [platform/packages]="platform platform/files platform/games platform/mapinfo"
     [platform/qt]="platform platform/files platform/games platform/mapinfo"
     [core]="platform"
     [ui]="core platform platform/qt"
-    [app]="ui core platform platform/files platform/games platform/mapinfo platform/qt"
+    [app]="ui core platform platform/files platform/games platform/mapinfo platform/packages platform/qt"
 )
-rooms=(platform/files platform/games platform/mapinfo platform/qt platform core ui app)
+rooms=(platform/files platform/games platform/mapinfo platform/packages platform/qt platform core ui app)
 
 room_of() {
     local path=$1 room

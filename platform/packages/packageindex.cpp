@@ -1,0 +1,147 @@
+#include "platform/packages/packageindex.h"
+
+#include "platform/files/drivetable.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/winpath.h"
+#include "platform/games/gamesettings.h"
+#include "platform/games/installations.h"
+#include "platform/platformerror.h"
+
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray systemSection = "Core.System";
+
+qint64 modifiedTime(const HostPath &folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+// A folder the settings name: relative to the program's folder, or absolute: under Wine a
+// Windows path through the prefix's drives, natively a host path. Its names are matched
+// ignoring letter case, as the game matches them.
+std::optional<HostPath> settingsFolder(QByteArray folder, const Installation &game, const HostPath &program)
+{
+    const bool windowsPath = folder.size() >= 2 && folder[1] == ':';
+    if (windowsPath) {
+        const auto drives = game.prefix.isEmpty() ? std::nullopt : DriveTable::fromWinePrefix(game.prefix);
+        if (!drives)
+            return std::nullopt;
+        try {
+            return FileSystem(*drives).hostFolder(parseWinPath(QString::fromLatin1(folder)));
+        } catch (const PlatformError &) {
+            return std::nullopt;
+        }
+    }
+    folder.replace('\\', '/');
+    const auto found = folder.startsWith('/') ? HostPath("/").findIgnoringCase(folder, true) : program.findIgnoringCase(folder, true);
+    return found ? std::optional(found->resolved()) : std::nullopt;
+}
+
+// "..\Maps\*.unr": its folder and its extension.
+std::optional<std::pair<QByteArray, QByteArray>> splitSearchPath(const QByteArray &entry)
+{
+    QByteArray path = entry;
+    path.replace('\\', '/');
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray pattern = path.mid(slash + 1);
+    if (!pattern.startsWith("*.") || pattern.size() < 3)
+        return std::nullopt;
+    return std::pair(slash < 0 ? QByteArray(".") : entry.left(slash), pattern.mid(2).toLower());
+}
+
+} // namespace
+
+PackageIndex::PackageIndex(QList<SearchPath> paths, std::optional<Cache> cache)
+    : m_paths(std::move(paths))
+    , m_cache(std::move(cache))
+{
+}
+
+PackageIndex PackageIndex::ofInstallation(const Installation &game)
+{
+    const GameSettings settings = GameSettings::ofInstallation(game);
+    const HostPath program = programFolderOf(game);
+    QList<SearchPath> paths;
+    for (const QByteArray &entry : settings.list(systemSection, "Paths")) {
+        const auto split = splitSearchPath(entry);
+        if (!split)
+            continue;
+        if (const auto folder = settingsFolder(split->first, game, program))
+            paths.append({*folder, split->second});
+    }
+    std::optional<Cache> cache;
+    const QByteArray cachePath = settings.value(systemSection, "CachePath");
+    if (!cachePath.isEmpty() && settings.value(systemSection, "NoCacheSearch").compare("True", Qt::CaseInsensitive) != 0) {
+        if (const auto folder = settingsFolder(cachePath, game, program)) {
+            cache = Cache{*folder, settings.value(systemSection, "CacheExt"), {}};
+            if (const auto file = folder->findIgnoringCase("cache.ini")) {
+                const GameSettings index = GameSettings::parse(file->readRegularFile(4 * 1024 * 1024).bytes);
+                for (const auto &[fileName, package] : index.entries("Cache"))
+                    cache->fileNames.insert(package.toLower(), fileName);
+            }
+        }
+    }
+    return PackageIndex(std::move(paths), std::move(cache));
+}
+
+void PackageIndex::refresh()
+{
+    for (auto listing = m_listings.begin(); listing != m_listings.end();) {
+        if (modifiedTime(listing.key()) != listing->modified)
+            listing = m_listings.erase(listing);
+        else
+            ++listing;
+    }
+}
+
+const PackageIndex::Listing &PackageIndex::listingOf(const HostPath &folder)
+{
+    const auto kept = m_listings.constFind(folder);
+    if (kept != m_listings.cend())
+        return *kept;
+    Listing &listing = m_listings[folder];
+    listing.modified = modifiedTime(folder);
+    KeptFolderNames names;
+    for (const KeptFolderNames::Entry &entry : names.entriesOf(folder)) {
+        if (!entry.isFolder)
+            listing.byName[entry.name.toLower()].append(folder / entry.name);
+    }
+    return listing;
+}
+
+std::optional<HostPath> PackageIndex::find(QByteArrayView package)
+{
+    const QByteArray name = package.toByteArray().toLower();
+    if (m_cache) {
+        const auto file = m_cache->fileNames.constFind(name);
+        if (file != m_cache->fileNames.cend()) {
+            const auto cached = m_cache->folder.findIgnoringCase(QByteArray(*file + m_cache->extension));
+            if (cached && cached->isFile())
+                return cached;
+        }
+    }
+    for (const SearchPath &path : m_paths) {
+        const QList<HostPath> files = listingOf(path.folder).byName.value(name + '.' + path.extension);
+        if (!files.isEmpty())
+            return files.first();
+    }
+    return std::nullopt;
+}
+
+bool PackageIndex::clashes(QByteArrayView package)
+{
+    const QByteArray name = package.toByteArray().toLower();
+    QSet<QByteArray> extensions;
+    for (const SearchPath &path : m_paths) {
+        if (listingOf(path.folder).byName.contains(name + '.' + path.extension))
+            extensions.insert(path.extension);
+    }
+    return extensions.size() > 1;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/files/hostpath.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <optional>
+
+struct Installation;
+
+// Where the game finds a package by its name, as the game looks: in its cache first (unless
+// its settings say not to), then in each folder of its settings' search paths in order, where
+// the first file of that name with the path's extension wins; letter case is ignored, as the
+// game ignores it. Each folder is listed once and kept with its modification time, and listed
+// again when it changed.
+class PackageIndex
+{
+public:
+    struct SearchPath
+    {
+        HostPath folder;
+        QByteArray extension; // lower case, without the dot
+    };
+    struct Cache
+    {
+        HostPath folder;
+        QByteArray extension;                    // with its dot, as the settings give it
+        QHash<QByteArray, QByteArray> fileNames; // package name in lower case -> file's base name
+    };
+
+    PackageIndex() = default;
+    PackageIndex(QList<SearchPath> paths, std::optional<Cache> cache);
+    // From the settings file the installation's game reads.
+    static PackageIndex ofInstallation(const Installation &game);
+
+    const QList<SearchPath> &paths() const { return m_paths; }
+    // Lists again the folders that changed since they were listed.
+    void refresh();
+    // The file the game would load for the package; nothing when it would find none.
+    std::optional<HostPath> find(QByteArrayView package);
+    // Whether the name stands in the search folders with more than one extension (Lego.u and
+    // Lego.utx): which of them the game loads depends on the order of its paths.
+    bool clashes(QByteArrayView package);
+
+private:
+    struct Listing
+    {
+        qint64 modified = -1;
+        QHash<QByteArray, QList<HostPath>> byName; // "name.ext" in lower case -> its files
+    };
+    const Listing &listingOf(const HostPath &folder);
+
+    QList<SearchPath> m_paths;
+    std::optional<Cache> m_cache;
+    QHash<HostPath, Listing> m_listings;
+};

@@ -1,0 +1,263 @@
+#include "mapfixture.h"
+#include "packagewriter.h"
+#include "platform/games/gamesettings.h"
+#include "platform/games/installations.h"
+#include "platform/mapinfo/bytesource.h"
+#include "platform/packages/dependencycheck.h"
+#include "testtree.h"
+
+#include <QTest>
+
+using namespace PackageBytes;
+
+// Whether the game will find what a map needs: its settings, where it looks for packages, and
+// the check of a map's packages and theirs in turn.
+class TestDependencies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void settings_data();
+    void settings();
+    void packageIndex_data();
+    void packageIndex();
+    void check_data();
+    void check();
+    void realMapNeedsFourteenPackages();
+};
+
+using Packages = QList<QPair<QString, QByteArray>>; // a file below the game folder, its bytes
+
+namespace {
+
+// A package holding the objects at the paths given ("Effects", "Flare3"; a group is made for
+// each name before the last), and needing the packages given.
+QByteArray packageHolding(const QList<QList<QByteArray>> &objects, const QList<QByteArray> &needs = {})
+{
+    PackageWriter package(69);
+    const qint32 groupClass = package.importClass("Package");
+    const qint32 textureClass = package.importClass("Texture");
+    for (const QByteArray &needed : needs)
+        package.importPackage(needed);
+    const auto empty = [&package](qint64) { return PropertyWriter(package).end(); };
+    QHash<QByteArray, qint32> groups;
+    for (const QList<QByteArray> &path : objects) {
+        qint32 outer = 0;
+        QByteArray at;
+        for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+            at += '.' + path[i];
+            if (!groups.contains(at))
+                groups.insert(at, package.addExport(groupClass, path[i], empty, 0, outer));
+            outer = groups.value(at);
+        }
+        package.addExport(textureClass, path.last(), empty, 0, outer);
+    }
+    return package.build();
+}
+
+// A map needing the packages given, and taking the objects given ("GenFX", "Effects",
+// "Flare3") from them.
+QList<PackageImport> mapImports(const QList<QByteArray> &packages, const QList<QList<QByteArray>> &objects = {})
+{
+    QList<PackageImport> imports;
+    for (const QByteArray &package : packages)
+        imports.append(PackageImport{"Package", {package}});
+    for (const QList<QByteArray> &path : objects)
+        imports.append(PackageImport{"Texture", path});
+    return imports;
+}
+
+// A Windows installation of the game in a Wine prefix below the tree: drive C: is drive_c,
+// the game is C:\Unreal, its settings System/Unreal.ini.
+struct Game
+{
+    explicit Game(const TestTree &tree)
+    {
+        tree.file("prefix/drive_c/Unreal/System/Unreal.exe");
+        tree.folder("prefix/dosdevices");
+        tree.link("prefix/dosdevices/c:", "../drive_c");
+        installation.source = Installation::Source::WinePrefix;
+        installation.prefix = HostPath(QFile::encodeName(tree.path("prefix")));
+        installation.gameFolder = installation.prefix / "drive_c/Unreal";
+    }
+    Installation installation;
+};
+
+const QByteArray standardPaths = "[Core.System]\nPaths[0]=..\\System\\*.u\nPaths[1]=..\\Maps\\*.unr\n"
+                                 "Paths[2]=..\\Textures\\*.utx\nPaths[3]=..\\Sounds\\*.uax\n";
+
+} // namespace
+
+void TestDependencies::settings_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("paths");
+    QTest::addColumn<QByteArray>("cachePath");
+
+    QTest::newRow("numbered, in the order of their numbers")
+        << QByteArray("[Core.System]\nPaths[1]=b\nPaths[0]=a\nPaths[2]=c\n") << QByteArrayList{"a", "b", "c"} << QByteArray();
+    QTest::newRow("repeated, in the file's order") << QByteArray("[Core.System]\nPaths=b\nPaths=a\n") << QByteArrayList{"b", "a"}
+                                                   << QByteArray();
+    QTest::newRow("sections and keys in any case, CRLF, a BOM")
+        << QByteArray("\xEF\xBB\xBF[core.system]\r\npaths[0]=..\\System\\*.u\r\nCACHEPATH=..\\Cache\r\n")
+        << QByteArrayList{"..\\System\\*.u"} << QByteArray("..\\Cache");
+    QTest::newRow("the last value counts; comments and other sections pass")
+        << QByteArray("; note\n[Core.System]\nCachePath=one\n[Engine.Engine]\nCachePath=other\nPaths=x\n[Core.System]\nCachePath=two\n")
+        << QByteArrayList() << QByteArray("two");
+    QTest::newRow("a number written twice: the later")
+        << QByteArray("[Core.System]\nPaths[0]=old\nPaths[0]=new\n") << QByteArrayList{"new"} << QByteArray();
+}
+
+void TestDependencies::settings()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, paths);
+    QFETCH(QByteArray, cachePath);
+    const GameSettings settings = GameSettings::parse(text);
+    QCOMPARE(settings.list("Core.System", "Paths"), paths);
+    QCOMPARE(settings.value("Core.System", "CachePath"), cachePath);
+}
+
+void TestDependencies::packageIndex_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile"); // below System
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("files");       // below the game folder, or C: for "C:/"
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("found");           // below the game folder; empty: none
+
+    QTest::newRow("numbered paths") << QByteArray("Unreal.ini") << standardPaths << QStringList{"Textures/city.utx"}
+                                    << QByteArray("city") << "Textures/city.utx";
+    QTest::newRow("repeated paths with /") << QByteArray("Unreal.ini")
+                                           << QByteArray("[Core.System]\nPaths=../System/*.u\nPaths=../Textures/*.utx\n")
+                                           << QStringList{"Textures/city.utx"} << QByteArray("city") << "Textures/city.utx";
+    QTest::newRow("only the path's extension") << QByteArray("Unreal.ini") << standardPaths << QStringList{"Textures/city.u"}
+                                               << QByteArray("city") << "";
+    QTest::newRow("names in another case") << QByteArray("Unreal.ini") << standardPaths << QStringList{"textures/CITY.UTX"}
+                                           << QByteArray("City") << "textures/CITY.UTX";
+    QTest::newRow("the first folder in the order wins")
+        << QByteArray("Unreal.ini") << QByteArray("[Core.System]\nPaths[0]=..\\Textures\\*.utx\nPaths[1]=..\\Maps\\*.utx\n")
+        << QStringList{"Maps/city.utx", "Textures/city.utx"} << QByteArray("city") << "Textures/city.utx";
+    QTest::newRow("an absolute path through the prefix's drive")
+        << QByteArray("Unreal.ini") << QByteArray("[Core.System]\nPaths[0]=C:\\Extra\\*.utx\n") << QStringList{"C:/Extra/city.utx"}
+        << QByteArray("city") << "C:/Extra/city.utx";
+    QTest::newRow("without Unreal.ini, Default.ini") << QByteArray("Default.ini") << standardPaths
+                                                     << QStringList{"Sounds/AmbCity.uax"} << QByteArray("ambcity") << "Sounds/AmbCity.uax";
+    const QByteArray cached = standardPaths + "CachePath=..\\Cache\nCacheExt=.uxx\n";
+    QTest::newRow("the cache first") << QByteArray("Unreal.ini") << cached
+                                     << QStringList{"Cache/ABC123.uxx", "Cache/cache.ini", "Textures/city.utx"} << QByteArray("city")
+                                     << "Cache/ABC123.uxx";
+    QTest::newRow("the cache not searched") << QByteArray("Unreal.ini") << QByteArray(cached + "NoCacheSearch=True\n")
+                                            << QStringList{"Cache/ABC123.uxx", "Cache/cache.ini", "Textures/city.utx"}
+                                            << QByteArray("city") << "Textures/city.utx";
+}
+
+void TestDependencies::packageIndex()
+{
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, package);
+    QFETCH(QString, found);
+    TestTree tree;
+    const Game game(tree);
+    const auto place = [&tree](const QString &file) {
+        return file.startsWith(u"C:/") ? tree.path("prefix/drive_c/" + file.mid(3)) : tree.path("prefix/drive_c/Unreal/" + file);
+    };
+    tree.file("prefix/drive_c/Unreal/System/" + QString::fromLatin1(settingsFile), settings);
+    for (const QString &file : files) {
+        QDir().mkpath(QFileInfo(place(file)).absolutePath());
+        QFile empty(place(file));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    if (files.contains(u"Cache/cache.ini"))
+        tree.file("prefix/drive_c/Unreal/Cache/cache.ini", "[Cache]\nABC123=city\n");
+    PackageIndex index = PackageIndex::ofInstallation(game.installation);
+    const auto file = index.find(package);
+    QCOMPARE(bool(file), !found.isEmpty());
+    if (file)
+        QVERIFY2(file->sameFileAs(HostPath::fromText(place(found))), file->bytes().constData());
+}
+
+void TestDependencies::check_data()
+{
+    QTest::addColumn<Packages>("packages");
+    QTest::addColumn<QList<PackageImport>>("imports");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("all found") << Packages{{"System/Engine.u", packageHolding({{"Brush"}})}}
+                               << mapImports({"Engine"}, {{"Engine", "Brush"}}) << "ok";
+    QTest::newRow("a package missing") << Packages{} << mapImports({"Botpack"}) << "needs Botpack";
+    QTest::newRow("a package its package needs")
+        << Packages{{"System/MonsterHunt.u", packageHolding({}, {"Botpack"})}} << mapImports({"MonsterHunt"}) << "needs Botpack<-MonsterHunt";
+    QTest::newRow("a circle of two ends") << Packages{{"System/A.u", packageHolding({}, {"B"})}, {"System/B.u", packageHolding({}, {"A", "C"})}}
+                                          << mapImports({"A"}) << "needs C<-B";
+    QTest::newRow("an object its package lacks")
+        << Packages{{"Textures/GenFX.utx", packageHolding({{"Effects", "Flare2"}})}}
+        << mapImports({"GenFX"}, {{"GenFX", "Effects", "Flare3"}, {"GenFX", "Effects", "Flare2"}}) << "lacks GenFX.Effects.Flare3";
+    QTest::newRow("a group is part of the object's path")
+        << Packages{{"Textures/GenFX.utx", packageHolding({{"Other", "Flare3"}})}}
+        << mapImports({"GenFX"}, {{"GenFX", "Effects", "Flare3"}}) << "lacks GenFX.Effects.Flare3";
+    QTest::newRow("a damaged package") << Packages{{"Textures/city.utx", QByteArray("not a package at all, though named one")}}
+                                       << mapImports({"city"}) << "damaged city";
+    QTest::newRow("a name with two extensions")
+        << Packages{{"System/Lego.u", packageHolding({})}, {"Textures/Lego.utx", packageHolding({})}} << mapImports({"Lego"})
+        << "clash Lego";
+}
+
+void TestDependencies::check()
+{
+    QFETCH(Packages, packages);
+    QFETCH(QList<PackageImport>, imports);
+    QFETCH(QString, field);
+    TestTree tree;
+    const Game game(tree);
+    tree.file("prefix/drive_c/Unreal/System/Unreal.ini", standardPaths);
+    for (const auto &[file, bytes] : packages)
+        tree.file("prefix/drive_c/Unreal/" + file, bytes);
+    DependencyCheck check(PackageIndex::ofInstallation(game.installation));
+    QCOMPARE(check.check(imports).field(), field);
+}
+
+// The real map needs fourteen packages. An installation holds some of them, with the objects
+// the map takes from them but one: the check names the rest, and the one lacking.
+void TestDependencies::realMapNeedsFourteenPackages()
+{
+    MemoryBytes map(realMap());
+    const MapInfo info = readMapInfo(map, MapReading::WithImports);
+    QVERIFY(info.readable);
+    QByteArrayList needed;
+    QHash<QByteArray, QList<QList<QByteArray>>> taken;
+    for (const PackageImport &import : info.imports) {
+        if (import.isPackage())
+            needed << import.path.first();
+        else if (import.path.size() > 1 && import.className != "Package")
+            taken[import.path.first()].append(import.path.mid(1));
+    }
+    QCOMPARE(needed, (QByteArrayList{"Engine", "Slums", "city", "NaliCast", "AmbCity", "UnrealShare", "UTtech1", "Soccer",
+                                     "GenFX", "SkyBox", "SoccerScores", "Scripted", "genfluid", "Course"}));
+
+    TestTree tree;
+    const Game game(tree);
+    tree.file("prefix/drive_c/Unreal/System/Unreal.ini", standardPaths);
+    tree.file("prefix/drive_c/Unreal/System/Engine.u", packageHolding(taken.value("Engine")));
+    tree.file("prefix/drive_c/Unreal/System/UnrealShare.u", packageHolding(taken.value("UnrealShare")));
+    tree.file("prefix/drive_c/Unreal/Sounds/AmbCity.uax", packageHolding(taken.value("AmbCity")));
+    QList<QList<QByteArray>> slums = taken.value("Slums");
+    const QList<QByteArray> left = slums.takeLast();
+    tree.file("prefix/drive_c/Unreal/Textures/Slums.utx", packageHolding(slums));
+    DependencyCheck check(PackageIndex::ofInstallation(game.installation));
+    const DependencyReport report = check.check(info.imports);
+    QByteArrayList missing;
+    for (const DependencyReport::Missing &package : report.missing) {
+        QVERIFY(package.neededBy.isEmpty());
+        missing << package.package;
+    }
+    QCOMPARE(missing, (QByteArrayList{"city", "NaliCast", "UTtech1", "Soccer", "GenFX", "SkyBox", "SoccerScores", "Scripted",
+                                      "genfluid", "Course"}));
+    QCOMPARE(report.lacking, QByteArrayList{"Slums." + left.join('.')});
+    QVERIFY(report.damaged.isEmpty());
+    QVERIFY(report.clashes.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDependencies)
+#include "tst_dependencies.moc"
