@@ -2,10 +2,13 @@
 
 #include "platform/games/installations.h"
 #include "platform/mapinfo/mapinfo.h"
+#include "platform/packages/dependencycheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,18 +20,39 @@ void print(FILE *out, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
 }
 
-// The file arguments as the host gave them: a name need not be text in any encoding.
-QList<QByteArray> fileArguments(int argc, char *argv[])
+// The options that take a value in the next argument.
+constexpr const char *optionsWithValues[] = {"--check-maps"};
+
+bool takesValue(const char *argument)
+{
+    return std::any_of(std::begin(optionsWithValues), std::end(optionsWithValues),
+                       [argument](const char *option) { return std::strcmp(argument, option) == 0; });
+}
+
+// The file arguments and the options' values as the host gave them: a name need not be text in
+// any encoding.
+struct HostArguments
 {
     QList<QByteArray> files;
+    QHash<QByteArray, QByteArray> values;
+};
+
+HostArguments hostArguments(int argc, char *argv[])
+{
+    HostArguments arguments;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        if (!optionsEnded && std::strcmp(argv[i], "--") == 0)
+        const QByteArray argument(argv[i]);
+        if (!optionsEnded && argument == "--")
             optionsEnded = true;
-        else if (optionsEnded || argv[i][0] != '-' || argv[i][1] == '\0')
-            files.append(QByteArray(argv[i]));
+        else if (optionsEnded || !argument.startsWith('-') || argument.size() == 1)
+            arguments.files.append(argument);
+        else if (takesValue(argv[i]) && i + 1 < argc)
+            arguments.values.insert(argument, QByteArray(argv[++i]));
+        else if (const qsizetype equals = argument.indexOf('='); equals > 0)
+            arguments.values.insert(argument.left(equals), argument.mid(equals + 1));
     }
-    return files;
+    return arguments;
 }
 
 int listInstallations()
@@ -40,20 +64,70 @@ int listInstallations()
     return 0;
 }
 
-// One line a file: its name, title, author and ideal player count, tab-separated; a file
-// that gives no information keeps its line with empty fields and is reported on stderr.
+// Maps are checked against the installation that holds them, else the first found, the one
+// the window would open on.
+MapChecks installationChecks()
+{
+    const QList<Installation> games = InstallationFinder(HostEnvironment::ofProcess()).find();
+    return MapChecks(games, games.isEmpty() ? -1 : 0);
+}
+
+// Whether the game will find what the map needs: "ok", what keeps it from loading, "unknown"
+// when no installation holds it; nothing for a file whose tables cannot be read.
+QString loadField(MapChecks &checks, const QByteArray &file, const MapInfo &info)
+{
+    if (!info.readable && info.imports.isEmpty())
+        return {};
+    const std::optional<DependencyReport> report = checks.check(HostPath(file), info.imports);
+    return report ? report->field() : QStringLiteral("unknown");
+}
+
+// One line a file: its name, title, author, ideal player count and whether it will load,
+// tab-separated; a file that gives no information keeps its line with empty fields and is
+// reported on stderr.
 int printMapInfo(const QList<QByteArray> &files)
 {
     int status = 0;
+    MapChecks checks = installationChecks();
     for (const QByteArray &file : files) {
-        const MapInfo info = readMapInfoFile(file);
+        const MapInfo info = readMapInfoFile(file, MapReading::WithImports);
         std::fwrite(file.constData(), 1, size_t(file.size()), stdout);
-        print(stdout, u'\t' + info.title + u'\t' + info.author + u'\t' + info.idealPlayerCount + u'\n');
+        print(stdout, u'\t' + info.title + u'\t' + info.author + u'\t' + info.idealPlayerCount + u'\t'
+                          + loadField(checks, file, info) + u'\n');
         if (!info.readable) {
             std::fflush(stdout);
             print(stderr, QStringLiteral("tarnwick: ") + QFile::decodeName(file) + QStringLiteral(": ") + info.whyNot + u'\n');
             status = 1;
         }
+    }
+    return status;
+}
+
+// One line for each map of the folder that will not load: its path and why; status 1 when
+// there is any.
+int checkMaps(const QByteArray &folder)
+{
+    const HostPath maps(folder);
+    if (!maps.isFolder()) {
+        print(stderr, QStringLiteral("tarnwick: ") + QFile::decodeName(folder) + QStringLiteral(": not a folder\n"));
+        return 1;
+    }
+    MapChecks checks = installationChecks();
+    KeptFolderNames names;
+    int status = 0;
+    for (const KeptFolderNames::Entry &entry : names.entriesOf(maps)) {
+        if (entry.isFolder || !entry.name.toLower().endsWith(".unr"))
+            continue;
+        const HostPath file = maps / entry.name;
+        const MapInfo info = readMapInfoFile(file.bytes(), MapReading::WithImports);
+        QString field = loadField(checks, file.bytes(), info);
+        if (field.isEmpty())
+            field = QStringLiteral("damaged ") + HostNames::toText(entry.name);
+        if (field == u"ok")
+            continue;
+        std::fwrite(file.bytes().constData(), 1, size_t(file.bytes().size()), stdout);
+        print(stdout, u'\t' + field + u'\n');
+        status = 1;
     }
     return status;
 }
@@ -83,9 +157,13 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption installations(QStringLiteral("installations"),
                                            QStringLiteral("List the game folders found, one a line, and exit."));
     const QCommandLineOption mapInfo(QStringLiteral("map-info"),
-                                     QStringLiteral("Print each map FILE's name, title, author and ideal player count, "
-                                                    "tab-separated, one line each, and exit."));
-    parser.addOptions({installations, mapInfo});
+                                     QStringLiteral("Print each map FILE's name, title, author, ideal player count and "
+                                                    "whether the game finds all it needs, tab-separated, one line each, "
+                                                    "and exit."));
+    const QCommandLineOption checkMapsOption(QStringLiteral("check-maps"),
+                                             QStringLiteral("Print each map in FOLDER that will not load, and why, and exit."),
+                                             QStringLiteral("FOLDER"));
+    parser.addOptions({installations, mapInfo, checkMapsOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info."), QStringLiteral("[FILE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -98,7 +176,11 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         print(stdout, QStringLiteral("tarnwick " TARNWICK_VERSION "\n"));
         return 0;
     }
-    const QList<QByteArray> files = fileArguments(argc, argv);
+    const HostArguments arguments = hostArguments(argc, argv);
+    const QList<QByteArray> &files = arguments.files;
+    if (parser.isSet(checkMapsOption))
+        return files.isEmpty() ? checkMaps(arguments.values.value("--check-maps"))
+                               : refuse(QStringLiteral("--check-maps takes one folder."));
     if (parser.isSet(mapInfo))
         return files.isEmpty() ? refuse(QStringLiteral("--map-info needs at least one map file.")) : printMapInfo(files);
     if (!files.isEmpty())

@@ -28,7 +28,7 @@ class CommandLineTest(unittest.TestCase):
             for option in ("--help", "-h"):
                 done = run(option, display=display)
                 self.assertEqual(done.returncode, 0, done.stderr)
-                for listed in ("--installations", "--map-info", "--version"):
+                for listed in ("--installations", "--map-info", "--check-maps", "--version"):
                     self.assertIn(listed, done.stdout)
             for option in ("--version", "-v"):
                 done = run(option, display=display)
@@ -46,7 +46,7 @@ class CommandLineTest(unittest.TestCase):
         page = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "tarnwick.6")
         with open(page) as source:
             text = source.read().replace("\\-", "-")
-        for option in ("--help", "--version", "--installations", "--map-info"):
+        for option in ("--help", "--version", "--installations", "--map-info", "--check-maps"):
             self.assertIn(option, text)
 
 

@@ -77,11 +77,12 @@ class MapInfoTest(TarnwickTest):
         path = os.path.join(self.folder, "SCR-CityStreet.unr")
         with open(path, "wb") as out:
             out.write(real_map())
-        environment = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        # A home without the game: no installation holds the map.
+        environment = {"HOME": self.folder, "PATH": os.environ["PATH"]}
         done = subprocess.run([os.environ["TARNWICK"], "--map-info", path], env=environment, capture_output=True,
                               timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(done.stdout.decode(), f"{path}\tCity Street\t{AUTHOR}\t\n")
+        self.assertEqual(done.stdout.decode(), f"{path}\tCity Street\t{AUTHOR}\t\tunknown\n")
 
         broken = os.path.join(self.folder, "Broken.unr")
         with open(broken, "w") as out:
@@ -89,7 +90,8 @@ class MapInfoTest(TarnwickTest):
         done = subprocess.run([os.environ["TARNWICK"], "--map-info", broken, path], env=environment,
                               capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 1)
-        self.assertEqual(done.stdout.decode().splitlines(), [f"{broken}\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t"])
+        self.assertEqual(done.stdout.decode().splitlines(),
+                         [f"{broken}\t\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t\tunknown"])
         self.assertIn("not a map we can read", done.stderr.decode())
 
         sparse = os.path.join(self.folder, "Sparse.unr")
@@ -97,8 +99,41 @@ class MapInfoTest(TarnwickTest):
         done = subprocess.run([os.environ["TARNWICK"], "--map-info", sparse, path], env=environment,
                               capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 1, done.stderr)  # not killed by the allocation
-        self.assertEqual(done.stdout.decode().splitlines(), [f"{sparse}\t\t\t", f"{path}\tCity Street\t{AUTHOR}\t"])
+        self.assertEqual(done.stdout.decode().splitlines(),
+                         [f"{sparse}\t\t\t\tunknown", f"{path}\tCity Street\t{AUTHOR}\t\tunknown"])
         self.assertIn("the package holds no level", done.stderr.decode())
+
+    def test_map_info_and_check_maps_tell_what_a_map_needs(self):
+        """A game in ~/.wine, found before its first start (Default.ini), without any of the real
+        map's fourteen packages: --map-info names them, and --check-maps names the map."""
+        home = self.folder
+        prefix = os.path.join(home, ".wine")
+        game = os.path.join(prefix, "drive_c", "Unreal")
+        for folder in ("System", "Maps", "Textures", "Sounds"):
+            os.makedirs(os.path.join(game, folder))
+        os.makedirs(os.path.join(prefix, "dosdevices"))
+        os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
+        with open(os.path.join(prefix, "system.reg"), "w") as out:
+            out.write("WINE REGISTRY Version 2\n")
+        open(os.path.join(game, "System", "Unreal.exe"), "w").close()
+        with open(os.path.join(game, "System", "Default.ini"), "w") as out:
+            out.write("[Core.System]\r\nPaths[0]=..\\System\\*.u\r\nPaths[1]=..\\Maps\\*.unr\r\n"
+                      "Paths[2]=..\\Textures\\*.utx\r\nPaths[3]=..\\Sounds\\*.uax\r\n")
+        map_path = os.path.join(game, "Maps", "SCR-CityStreet.unr")
+        with open(map_path, "wb") as out:
+            out.write(real_map())
+        environment = {"HOME": home, "PATH": os.environ["PATH"]}
+        done = subprocess.run([os.environ["TARNWICK"], "--map-info", map_path], env=environment, capture_output=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        fields = done.stdout.decode().rstrip("\n").split("\t")
+        self.assertEqual(fields[:3], [map_path, "City Street", AUTHOR])
+        self.assertEqual(fields[4], "needs Engine Slums city NaliCast AmbCity UnrealShare UTtech1 Soccer GenFX SkyBox "
+                                    "SoccerScores Scripted genfluid Course")
+        done = subprocess.run([os.environ["TARNWICK"], "--check-maps", os.path.join(game, "Maps")], env=environment,
+                              capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stdout.decode(), f"{map_path}\t{fields[4]}\n")
 
 
 if __name__ == "__main__":
