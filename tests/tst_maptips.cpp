@@ -8,8 +8,10 @@
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include <utime.h>
@@ -46,6 +48,7 @@ private slots:
     void onlyTheMapsInSightAreRead();
     void mapsAreKeptByPathSizeAndTime();
     void longLinesAreElided();
+    void aMapThatWillNotLoadSaysSo();
 
 private:
     void showList();
@@ -238,6 +241,32 @@ void TestMapTips::mapsAreKeptByPathSizeAndTime()
     store.waitForReads();
     QCOMPARE(reads.count(), 2);
     QCOMPARE(store.find(path)->title, QStringLiteral("Town Square"));
+}
+
+// The store's check tells what would keep the real map from loading: its tip says so, and its
+// row's description; the other maps say nothing of it.
+void TestMapTips::aMapThatWillNotLoadSaysSo()
+{
+    QList<QByteArray> checked; // by the store's two readers at once
+    QMutex checking;
+    m_view->mapInfo().setLoadCheck([&](const QByteArray &hostPath, const QList<PackageImport> &imports) {
+        QMutexLocker lock(&checking);
+        checked.append(hostPath);
+        const bool needsEngine = std::any_of(imports.begin(), imports.end(), [](const PackageImport &import) {
+            return import.isPackage() && import.path.first() == "Engine";
+        });
+        return hostPath.endsWith("SCR-CityStreet.unr") && needsEngine ? QStringLiteral("needs Botpack (needed by MonsterHunt)") : QString();
+    });
+    showList();
+    QCOMPARE(line(tipAt(2), "mapTipWillNotLoad"), QStringLiteral("Will not load: needs Botpack (needed by MonsterHunt)"));
+    QCOMPARE(line(tipAt(1), "mapTipWillNotLoad"), QString());
+    QCOMPARE(line(tipAt(0), "mapTipWillNotLoad"), QString());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view.get());
+    QCOMPARE(list->child(2)->text(QAccessible::Description),
+             QStringLiteral("City Street, by Kenneth \"Shrimp\" Watson, will not load: needs Botpack (needed by MonsterHunt)"));
+    QCOMPARE(list->child(1)->text(QAccessible::Description), QStringLiteral("<b>C</b>ity, by Kenneth \"Shrimp\" Watson"));
+    QVERIFY(!checked.contains(QByteArray())); // each map by its path; the broken one is never checked
+    QVERIFY(std::none_of(checked.begin(), checked.end(), [](const QByteArray &path) { return path.endsWith("Broken.unr"); }));
 }
 
 // A map's texts come cut to a few hundred characters; the tip shows them within its width.

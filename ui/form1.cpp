@@ -82,6 +82,7 @@ void Form1::createControls()
     m_label3 = &controlAs<CaptionLabel>(QStringLiteral("Label3"));
     m_dir1 = &controlAs<FolderListView>(QStringLiteral("Dir1"));
     m_file1 = &controlAs<FileListView>(QStringLiteral("File1"));
+    m_file1->mapInfo().setLoadCheck(m_platform.loadCheck());
     m_list1 = &controlAs<ListBoxWidget>(QStringLiteral("List1"));
     m_formShaper1 = &controlAs<FormShaper>(QStringLiteral("FormShaper1"));
 }

@@ -41,6 +41,9 @@ struct MapInfo
     QString enterText;
     QImage screenshot; // null when the map has none we can show
     QList<PackageImport> imports; // read with MapReading::WithImports
+    // What would keep the game from loading the map, as a check of its imports found it
+    // ("needs Botpack"); empty when it will load, or was not checked.
+    QString loadProblem;
 };
 
 enum class MapReading { Information, WithImports };

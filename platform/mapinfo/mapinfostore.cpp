@@ -47,6 +47,12 @@ void MapInfoStore::request(const QByteArray &hostPath, bool urgent)
     m_readers.start([this, hostPath] { readOffThread(hostPath); }, urgent);
 }
 
+void MapInfoStore::setLoadCheck(LoadCheck check)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_loadCheck = std::move(check);
+}
+
 void MapInfoStore::waitForReads()
 {
     m_readers.waitForDone();
@@ -64,14 +70,19 @@ void MapInfoStore::readOffThread(const QByteArray &hostPath)
     struct stat status {};
     const bool exists = ::stat(hostPath.constData(), &status) == 0;
     const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    LoadCheck check;
     {
         const QMutexLocker lock(&m_mutex);
         if (exists && isCurrent(hostPath, status.st_size, modified)) {
             m_waiting.remove(hostPath);
             return;
         }
+        check = m_loadCheck;
     }
-    MapInfo info = readMapInfoFile(hostPath);
+    MapInfo info = readMapInfoFile(hostPath, check ? MapReading::WithImports : MapReading::Information);
+    if (check && (info.readable || !info.imports.isEmpty()))
+        info.loadProblem = check(hostPath, info.imports);
+    info.imports.clear(); // what the check needed, not kept
     QImage picture = std::move(info.screenshot);
     info.screenshot = QImage();
     {

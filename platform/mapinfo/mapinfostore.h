@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,10 @@ public:
     void request(const QByteArray &hostPath, bool urgent = false);
     // Waits for every read asked for; for tests and benchmarks.
     void waitForReads();
+    // Tells for a map, from its imports, what would keep the game from loading it; called on
+    // the helper threads, one map at a time each. With it, every map read is checked.
+    using LoadCheck = std::function<QString(const QByteArray &hostPath, const QList<PackageImport> &imports)>;
+    void setLoadCheck(LoadCheck check);
 
 signals:
     void ready(const QByteArray &hostPath);
@@ -50,5 +55,6 @@ private:
     QHash<QByteArray, Entry> m_entries;
     QCache<QByteArray, QImage> m_pictures; // costs in kilobytes
     QSet<QByteArray> m_waiting;
+    LoadCheck m_loadCheck;
     HelperThreads m_readers; // last: its threads end before what they use
 };

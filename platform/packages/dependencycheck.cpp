@@ -50,6 +50,23 @@ QString DependencyReport::field() const
     return kinds.join(QStringLiteral("; "));
 }
 
+QString DependencyReport::problem() const
+{
+    QStringList kinds;
+    const auto listed = [&kinds](const char *kind, const QList<QByteArray> &names) {
+        if (!names.isEmpty())
+            kinds << QLatin1StringView(kind) + QString::fromLatin1(names.join(", "));
+    };
+    QList<QByteArray> needs;
+    for (const Missing &package : missing)
+        needs << (package.neededBy.isEmpty() ? package.package : package.package + " (needed by " + package.neededBy + ')');
+    listed("needs ", needs);
+    listed("lacks ", lacking);
+    listed("damaged package ", damaged);
+    listed("clash ", clashes);
+    return kinds.join(QStringLiteral("; "));
+}
+
 DependencyCheck::DependencyCheck(PackageIndex index)
     : m_index(std::move(index))
 {
@@ -57,13 +74,17 @@ DependencyCheck::DependencyCheck(PackageIndex index)
 
 const DependencyCheck::KeptTables &DependencyCheck::tablesOf(const HostPath &file)
 {
+    const auto kept = m_tables.find(file);
+    if (kept != m_tables.end() && kept->generation == m_generation)
+        return *kept;
     struct stat status {};
     ::stat(file.c_str(), &status);
     const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    const auto kept = m_tables.constFind(file);
-    if (kept != m_tables.cend() && kept->size == status.st_size && kept->modified == modified)
+    if (kept != m_tables.end() && kept->size == status.st_size && kept->modified == modified) {
+        kept->generation = m_generation;
         return *kept;
-    KeptTables read{status.st_size, modified, readPackageTablesFile(file.bytes()), {}};
+    }
+    KeptTables read{status.st_size, modified, m_generation, readPackageTablesFile(file.bytes()), {}};
     for (const QList<QByteArray> &path : read.tables.exports)
         read.objects.insert(joinedLower(path, 0), true);
     return *m_tables.insert(file, std::move(read));
@@ -71,7 +92,11 @@ const DependencyCheck::KeptTables &DependencyCheck::tablesOf(const HostPath &fil
 
 DependencyReport DependencyCheck::check(const QList<PackageImport> &mapImports)
 {
-    m_index.refresh();
+    if (!m_sinceRefresh.isValid() || m_sinceRefresh.hasExpired(1000)) {
+        m_index.refresh();
+        ++m_generation;
+        m_sinceRefresh.start();
+    }
     DependencyReport report;
     // The objects the map takes from each package, by the package's name in lower case.
     QHash<QByteArray, QList<const PackageImport *>> taken;

@@ -4,6 +4,7 @@
 #include "platform/packages/packageindex.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ struct DependencyReport
     // For a script: "ok", else "needs A B<-C", "lacks P.O", "damaged P", "clash P", those that
     // apply joined by "; ".
     QString field() const;
+    // For a person, empty when the map will load: "needs Botpack (needed by MonsterHunt),
+    // GenFX; lacks GenFX.Effects.Flare3; damaged package city; clash Lego".
+    QString problem() const;
 };
 
 // Checks maps against one installation: each package a map needs is looked up where the game
@@ -47,6 +51,7 @@ private:
     {
         qint64 size;
         qint64 modified;
+        int generation; // the index's refresh it was last found current in
         PackageTables tables;
         QHash<QByteArray, bool> objects; // each export's path, "group.object" in lower case
     };
@@ -54,6 +59,10 @@ private:
 
     PackageIndex m_index;
     QHash<HostPath, KeptTables> m_tables;
+    // Folders and packages are looked at again for changes at most this often: a list of
+    // thousands of maps is checked in one go.
+    QElapsedTimer m_sinceRefresh;
+    int m_generation = 0;
 };
 
 struct Installation;

@@ -92,5 +92,7 @@ QString MapListModel::description(const MapInfo &info)
         parts.append(QStringLiteral("by ") + info.author);
     if (!info.idealPlayerCount.isEmpty())
         parts.append(info.idealPlayerCount + QStringLiteral(" players"));
+    if (!info.loadProblem.isEmpty())
+        parts.append(QStringLiteral("will not load: ") + info.loadProblem);
     return parts.join(QStringLiteral(", "));
 }

@@ -99,6 +99,9 @@ MapTip::MapTip(QWidget *parent)
     m_enterText->setWordWrap(true);
     m_enterText->setMaximumWidth(240);
     m_noInformation = textLine(this, lines, "mapTipNoInformation");
+    m_willNotLoad = textLine(this, lines, "mapTipWillNotLoad");
+    m_willNotLoad->setWordWrap(true);
+    m_willNotLoad->setMaximumWidth(widestLine);
     lines->addStretch();
 }
 
@@ -126,6 +129,7 @@ void MapTip::fill(const QString &fileName, const std::optional<MapInfo> &info)
                                                                   : QString());
     showLine(m_enterText, told ? info->enterText : QString());
     showLine(m_noInformation, info && !told ? QStringLiteral("No map information") : QString());
+    showLine(m_willNotLoad, info && !info->loadProblem.isEmpty() ? QStringLiteral("Will not load: ") + info->loadProblem : QString());
     setPicture(told ? info->screenshot : QImage());
     adjustSize();
 }

@@ -34,4 +34,5 @@ private:
     QLabel *m_players;
     QLabel *m_enterText;
     QLabel *m_noInformation;
+    QLabel *m_willNotLoad;
 };

@@ -1,5 +1,6 @@
 #include "platform/qt/qtplatform.h"
 
+#include "platform/packages/dependencycheck.h"
 #include "platform/platformerror.h"
 #include "platform/qt/captionlabel.h"
 #include "platform/files/winpath.h"
@@ -139,6 +140,24 @@ const Installation *QtPlatform::startUpInstallation() const
             return game;
     }
     return nullptr;
+}
+
+MapInfoStore::LoadCheck QtPlatform::loadCheck() const
+{
+    // The store's two readers check one map at a time.
+    struct Shared
+    {
+        Shared(QList<Installation> games, int startUp) : checks(std::move(games), startUp) {}
+        QMutex mutex;
+        MapChecks checks;
+    };
+    const Installation *startUp = startUpInstallation();
+    auto shared = std::make_shared<Shared>(m_installations, startUp ? int(startUp - m_installations.data()) : -1);
+    return [shared](const QByteArray &hostPath, const QList<PackageImport> &imports) {
+        const QMutexLocker lock(&shared->mutex);
+        const std::optional<DependencyReport> report = shared->checks.check(HostPath(hostPath), imports);
+        return report ? report->problem() : QString();
+    };
 }
 
 QString QtPlatform::installedMapFolder() const

@@ -3,6 +3,7 @@
 #include "platform/files/enumeratingplatform.h"
 #include "platform/files/filesystem.h"
 #include "platform/games/launcher.h"
+#include "platform/mapinfo/mapinfostore.h"
 #include "platform/qt/paintpacer.h"
 #include "platform/platform.h"
 
@@ -36,6 +37,9 @@ public:
     void setShownFolder(std::function<QString()> windowsFolder);
 
     FileSystem &fileSystem() { return m_fileSystem; }
+    // Whether the game will find what a map needs, checked against the installation that holds
+    // the map, else the start-up one; for the map list's store.
+    MapInfoStore::LoadCheck loadCheck() const;
 
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
