@@ -8,6 +8,10 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace PackageBytes;
 
 // Whether the game will find what a map needs: its settings, where it looks for packages, and
@@ -23,6 +27,9 @@ private slots:
     void check_data();
     void check();
     void realMapNeedsFourteenPackages();
+    void mapsAreCheckedInTheInstallationThatHoldsThem();
+    void hostileSettingsAndPackages_data();
+    void hostileSettingsAndPackages();
 };
 
 using Packages = QList<QPair<QString, QByteArray>>; // a file below the game folder, its bytes
@@ -171,8 +178,9 @@ void TestDependencies::packageIndex()
     }
     if (files.contains(u"Cache/cache.ini"))
         tree.file("prefix/drive_c/Unreal/Cache/cache.ini", "[Cache]\nABC123=city\n");
-    PackageIndex index = PackageIndex::ofInstallation(game.installation);
-    const auto file = index.find(package);
+    std::optional<PackageIndex> index = PackageIndex::ofInstallation(game.installation);
+    QVERIFY(index);
+    const auto file = index->find(package);
     QCOMPARE(bool(file), !found.isEmpty());
     if (file)
         QVERIFY2(file->sameFileAs(HostPath::fromText(place(found))), file->bytes().constData());
@@ -214,7 +222,7 @@ void TestDependencies::check()
     tree.file("prefix/drive_c/Unreal/System/Unreal.ini", standardPaths);
     for (const auto &[file, bytes] : packages)
         tree.file("prefix/drive_c/Unreal/" + file, bytes);
-    DependencyCheck check(PackageIndex::ofInstallation(game.installation));
+    DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
     QCOMPARE(check.check(imports).field(), field);
 }
 
@@ -245,7 +253,7 @@ void TestDependencies::realMapNeedsFourteenPackages()
     QList<QList<QByteArray>> slums = taken.value("Slums");
     const QList<QByteArray> left = slums.takeLast();
     tree.file("prefix/drive_c/Unreal/Textures/Slums.utx", packageHolding(slums));
-    DependencyCheck check(PackageIndex::ofInstallation(game.installation));
+    DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
     const DependencyReport report = check.check(info.imports);
     QByteArrayList missing;
     for (const DependencyReport::Missing &package : report.missing) {
@@ -257,6 +265,92 @@ void TestDependencies::realMapNeedsFourteenPackages()
     QCOMPARE(report.lacking, QByteArrayList{"Slums." + left.join('.')});
     QVERIFY(report.damaged.isEmpty());
     QVERIFY(report.clashes.isEmpty());
+}
+
+// A map in a game's folder is checked there; one elsewhere against the start-up game; a game
+// without a settings file tells nothing, for where it looks is not known.
+void TestDependencies::mapsAreCheckedInTheInstallationThatHoldsThem()
+{
+    TestTree tree;
+    const Game game(tree);
+    tree.file("prefix/drive_c/Unreal/System/Unreal.ini", standardPaths);
+    tree.file("prefix/drive_c/Unreal/Maps/DM-Here.unr");
+    tree.file("Elsewhere/DM-There.unr");
+    Installation bare;
+    bare.gameFolder = HostPath(QFile::encodeName(tree.path("Bare")));
+    tree.file("Bare/System/Unreal.exe");
+    tree.file("Bare/Maps/DM-Bare.unr");
+    const QList<PackageImport> needs = mapImports({"Botpack"});
+    const auto field = [&needs](MapChecks &checks, const QString &map) {
+        const auto report = checks.check(HostPath::fromText(map), needs);
+        return report ? report->field() : QStringLiteral("unknown");
+    };
+    MapChecks startingWithTheGame({bare, game.installation}, 1);
+    QCOMPARE(field(startingWithTheGame, tree.path("prefix/drive_c/Unreal/Maps/DM-Here.unr")), QStringLiteral("needs Botpack"));
+    QCOMPARE(field(startingWithTheGame, tree.path("Elsewhere/DM-There.unr")), QStringLiteral("needs Botpack"));
+    QCOMPARE(field(startingWithTheGame, tree.path("Bare/Maps/DM-Bare.unr")), QStringLiteral("unknown"));
+    MapChecks withoutAGame({}, -1);
+    QCOMPARE(field(withoutAGame, tree.path("Elsewhere/DM-There.unr")), QStringLiteral("unknown"));
+}
+
+enum class Hostile { RootPath, LinkLoop, FifoFolder, FifoPackage, ManyFiles, HugeTables };
+Q_DECLARE_METATYPE(Hostile)
+
+void TestDependencies::hostileSettingsAndPackages_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QByteArray>("paths"); // added to the standard ones, first
+    QTest::addColumn<QString>("field");    // for a map needing city and taking city.Wall
+
+    QTest::newRow("a path at /") << Hostile::RootPath << QByteArray("Paths=/*.utx\n") << "needs city";
+    QTest::newRow("a path at a loop of links") << Hostile::LinkLoop << QByteArray("Paths=..\\Loop\\*.utx\n") << "needs city";
+    QTest::newRow("a path at a FIFO") << Hostile::FifoFolder << QByteArray("Paths=..\\Fifo\\*.utx\n") << "needs city";
+    QTest::newRow("a FIFO named like the package") << Hostile::FifoPackage << QByteArray() << "needs city";
+    QTest::newRow("a folder of 100,000 files") << Hostile::ManyFiles << QByteArray("Paths=..\\Many\\*.utx\n") << "ok";
+    QTest::newRow("a package claiming a million names in 100 GB") << Hostile::HugeTables << QByteArray() << "lacks city.Wall";
+}
+
+void TestDependencies::hostileSettingsAndPackages()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(QByteArray, paths);
+    QFETCH(QString, field);
+    TestTree tree;
+    const Game game(tree);
+    tree.file("prefix/drive_c/Unreal/System/Unreal.ini", "[Core.System]\n" + paths + standardPaths.mid(14));
+    const QString folder = QStringLiteral("prefix/drive_c/Unreal/");
+    switch (hostile) {
+    case Hostile::RootPath:
+        break;
+    case Hostile::LinkLoop:
+        tree.link(folder + "Loop", tree.path(folder + "Loop"));
+        break;
+    case Hostile::FifoFolder:
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path(folder + "Fifo")).constData(), 0600), 0);
+        break;
+    case Hostile::FifoPackage:
+        tree.folder(folder + "Textures");
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path(folder + "Textures/city.utx")).constData(), 0600), 0);
+        break;
+    case Hostile::ManyFiles: {
+        tree.folder(folder + "Many");
+        const QByteArray many = QFile::encodeName(tree.path(folder + "Many/"));
+        for (int i = 0; i < 100000; ++i)
+            ::close(::open(QByteArray(many + "t" + QByteArray::number(i) + ".utx").constData(), O_CREAT | O_WRONLY, 0644));
+        tree.file(folder + "Many/City.utx", packageHolding({{"Wall"}}));
+        break;
+    }
+    case Hostile::HugeTables: {
+        QByteArray bytes = packageHolding({{"Wall"}});
+        bytes.replace(12, 4, i32(1 << 20));
+        bytes.replace(16, 4, i32(qint32(bytes.size())));
+        tree.file(folder + "Textures/city.utx", bytes);
+        QCOMPARE(::truncate(QFile::encodeName(tree.path(folder + "Textures/city.utx")).constData(), qint64(100) << 30), 0);
+        break;
+    }
+    }
+    DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
+    QCOMPARE(check.check(mapImports({"city"}, {{"city", "Wall"}})).field(), field);
 }
 
 QTEST_GUILESS_MAIN(TestDependencies)

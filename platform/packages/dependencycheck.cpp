@@ -175,7 +175,11 @@ std::optional<DependencyReport> MapChecks::check(const HostPath &map, const QLis
     if (holder < 0 || holder >= m_installations.size())
         return std::nullopt;
     auto check = m_checks.find(holder);
-    if (check == m_checks.end())
-        check = m_checks.insert(holder, DependencyCheck(PackageIndex::ofInstallation(m_installations[holder])));
-    return check->check(imports);
+    if (check == m_checks.end()) {
+        std::optional<PackageIndex> index = PackageIndex::ofInstallation(m_installations[holder]);
+        check = m_checks.insert(holder, index ? std::optional<DependencyCheck>(std::in_place, std::move(*index)) : std::nullopt);
+    }
+    if (!*check)
+        return std::nullopt;
+    return (*check)->check(imports);
 }

@@ -68,7 +68,8 @@ private:
 struct Installation;
 
 // Checks maps against the installation whose game folder holds them, else the one the program
-// starts with; a map outside every installation has no check.
+// starts with; a map outside every installation, or of one without a settings file, has no
+// check.
 class MapChecks
 {
 public:
@@ -82,5 +83,5 @@ private:
     QList<Installation> m_installations;
     QList<HostPath> m_gameFolders; // as the system resolves them
     int m_startUp;
-    QHash<int, DependencyCheck> m_checks;
+    QHash<int, std::optional<DependencyCheck>> m_checks; // nothing for a game without settings
 };

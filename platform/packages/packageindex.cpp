@@ -64,9 +64,11 @@ PackageIndex::PackageIndex(QList<SearchPath> paths, std::optional<Cache> cache)
 {
 }
 
-PackageIndex PackageIndex::ofInstallation(const Installation &game)
+std::optional<PackageIndex> PackageIndex::ofInstallation(const Installation &game)
 {
     const GameSettings settings = GameSettings::ofInstallation(game);
+    if (settings.file().isEmpty())
+        return std::nullopt;
     const HostPath program = programFolderOf(game);
     QList<SearchPath> paths;
     for (const QByteArray &entry : settings.list(systemSection, "Paths")) {

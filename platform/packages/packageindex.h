@@ -32,8 +32,9 @@ public:
 
     PackageIndex() = default;
     PackageIndex(QList<SearchPath> paths, std::optional<Cache> cache);
-    // From the settings file the installation's game reads.
-    static PackageIndex ofInstallation(const Installation &game);
+    // From the settings file the installation's game reads; nothing when it has none, for
+    // then where the game looks is not known.
+    static std::optional<PackageIndex> ofInstallation(const Installation &game);
 
     const QList<SearchPath> &paths() const { return m_paths; }
     // Lists again the folders that changed since they were listed.
