@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null; then
     exit 0
 fi
 cmake -S "$root" -B "$build" -G Ninja -DTARNWICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 targets=(wildcard path hostnames keyvalues mapinfo)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 

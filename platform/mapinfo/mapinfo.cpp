@@ -247,7 +247,7 @@ QList<QByteArray> MapReader::importPath(qint32 import) const
             throw MalformedPackage{"an import's outer lies outside the import table"};
         const ImportEntry &entry = m_importEntries[size_t(at)];
         path.prepend(nameText(entry.objectName));
-        at = entry.outer < 0 ? -entry.outer - 1 : -1;
+        at = entry.outer < 0 ? qint32(-qint64(entry.outer) - 1) : -1;
     }
     return path;
 }

@@ -6,12 +6,17 @@
 
 namespace {
 
-// A small whole map: a level with its texts and an 8x8 P8 screenshot with its palette.
+// A small whole map: a level with its texts and an 8x8 P8 screenshot with its palette, taking
+// a texture from a group of another package, and holding a group of its own.
 QByteArray wholeMap()
 {
     PackageWriter package(69);
     const qint32 levelInfo = package.importClass("LevelInfo");
     const qint32 texture = package.importClass("Texture");
+    const qint32 effects = package.importPackage("Effects", package.importPackage("GenFX"));
+    package.importObject("Engine", "Texture", effects, "Flare3");
+    const qint32 group = package.addExport(package.importClass("Package"), "Walls", [&](qint64) { return PropertyWriter(package).end(); });
+    package.addExport(texture, "Brick", [&](qint64) { return PropertyWriter(package).end(); }, 0, group);
     const qint32 palette = package.addExport(package.importClass("Palette"), "Palette0", [&](qint64) -> QByteArray {
         return PropertyWriter(package).end() + PackageBytes::compactIndex(256) + QByteArray(1024, '\x40');
     });
@@ -27,10 +32,28 @@ QByteArray wholeMap()
     return package.build();
 }
 
-void check(const QByteArray &bytes)
+// Every path of an import or export is as long as its chain of outers, which the tables bound.
+void checkTables(const QByteArray &bytes)
 {
     MemoryBytes source(bytes);
-    const MapInfo info = readMapInfo(source);
+    const PackageTables tables = readPackageTables(source);
+    if (!tables.readable && tables.whyNot.isEmpty())
+        std::abort();
+    for (const PackageImport &import : tables.imports) {
+        if (import.path.isEmpty() || import.path.size() > tables.imports.size())
+            std::abort();
+    }
+    for (const QList<QByteArray> &path : tables.exports) {
+        if (path.isEmpty() || path.size() > tables.exports.size())
+            std::abort();
+    }
+}
+
+void check(const QByteArray &bytes)
+{
+    checkTables(bytes);
+    MemoryBytes source(bytes);
+    const MapInfo info = readMapInfo(source, MapReading::WithImports);
     if (!info.readable && info.whyNot.isEmpty())
         std::abort();
     if (!info.screenshot.isNull() && (info.screenshot.width() > 1024 || info.screenshot.height() > 1024))
