@@ -513,19 +513,28 @@ QImage MapReader::readScreenshot(qint32 reference)
     const qint32 stored = in.compactIndex();
     const qint64 pixelsAt = in.position();
     in.skip(stored);
-    in.enter(in.position(), std::min(in.position() + 10, objectEnd));
-    const qint32 width = in.i32();
-    const qint32 height = in.i32();
+    // The size follows the pixels. It is read past the window, which still holds the pixels'
+    // first bytes, and the palette after the pixels: no byte is read twice.
+    char size[8];
+    if (in.position() + qint64(sizeof size) > objectEnd)
+        throw MalformedPackage{"a picture's size runs past its object"};
+    in.readAside(in.position(), size, sizeof size);
+    const qint32 width = qFromLittleEndian<qint32>(size);
+    const qint32 height = qFromLittleEndian<qint32>(size + 4);
     if (width <= 0 || height <= 0 || width > largestPicture || height > largestPicture)
         return {};
     const qint64 needed = pictureBytes(format, width, height);
     if (needed < 0 || needed > stored)
         return {};
-    const QList<QRgb> colours = format == int(TextureFormat::P8) ? readPalette(palette) : QList<QRgb>();
-    if (format == int(TextureFormat::P8) && colours.isEmpty())
-        return {};
     in.enter(pixelsAt, pixelsAt + needed);
-    return decodePicture(format, width, height, [&](char *out, qint64 count) { in.bytes(out, count); }, colours);
+    QImage picture = decodePicture(format, width, height, [&](char *out, qint64 count) { in.bytes(out, count); });
+    if (format == int(TextureFormat::P8)) {
+        const QList<QRgb> colours = readPalette(palette);
+        if (colours.isEmpty())
+            return {};
+        picture.setColorTable(colours);
+    }
+    return picture;
 }
 
 QList<QRgb> MapReader::readPalette(qint32 reference)

@@ -230,6 +230,12 @@ void PackageStream::bytes(char *out, qint64 count)
     m_position += count;
 }
 
+void PackageStream::readAside(qint64 at, char *out, qint64 count)
+{
+    if (at < 0 || count < 0 || at > m_fileSize - count || !m_source.read(at, out, count))
+        throw MalformedPackage{"the file could not be read to its end"};
+}
+
 PropertyTag readTagAfterName(PackageStream &stream, qint32 name)
 {
     PropertyTag tag;

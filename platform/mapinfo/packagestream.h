@@ -152,6 +152,9 @@ public:
     void skip(qint64 count);
     // Copies `count` bytes; large runs go straight from the source, not through the window.
     void bytes(char *out, qint64 count);
+    // Copies `count` bytes at `at` of the file straight from the source, leaving the position
+    // and the window as they are.
+    void readAside(qint64 at, char *out, qint64 count);
     // Reads [begin, end) whole, and gives its bytes until the next read.
     ByteCursor table(qint64 begin, qint64 end);
     // The next `count` bytes where they lie, valid until the next read.

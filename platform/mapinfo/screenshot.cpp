@@ -39,10 +39,9 @@ void decodeDxt1Block(const uchar *block, QImage &image, int left, int top)
     }
 }
 
-QImage readP8(int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette)
+QImage readP8(int width, int height, const PixelReader &readPixels)
 {
     QImage image(width, height, QImage::Format_Indexed8);
-    image.setColorTable(palette);
     uchar *rows = image.bits();
     if (image.bytesPerLine() == width) {
         readPixels(reinterpret_cast<char *>(rows), qint64(width) * height);
@@ -104,10 +103,10 @@ qint64 pictureBytes(int format, int width, int height)
     return -1;
 }
 
-QImage decodePicture(int format, int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette)
+QImage decodePicture(int format, int width, int height, const PixelReader &readPixels)
 {
     if (TextureFormat(format) == TextureFormat::P8)
-        return readP8(width, height, readPixels, palette);
+        return readP8(width, height, readPixels);
     const qint64 size = pictureBytes(format, width, height);
     if (size < 0)
         return {};

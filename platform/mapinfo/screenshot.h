@@ -22,6 +22,6 @@ qint64 pictureBytes(int format, int width, int height);
 using PixelReader = std::function<void(char *out, qint64 count)>;
 
 // The picture from its pixels. P8 rows are read straight into the image when it holds them as
-// they are stored, and index a palette of 256 colours; other formats are decoded. Screenshots are shown opaque: their alpha means
-// nothing for a picture of the level.
-QImage decodePicture(int format, int width, int height, const PixelReader &readPixels, const QList<QRgb> &palette);
+// they are stored, indices of the palette the caller sets; other formats are decoded.
+// Screenshots are shown opaque: their alpha means nothing for a picture of the level.
+QImage decodePicture(int format, int width, int height, const PixelReader &readPixels);
