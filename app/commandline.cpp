@@ -76,9 +76,9 @@ MapChecks installationChecks()
 // when no installation holds it; nothing for a file whose tables cannot be read.
 QString loadField(MapChecks &checks, const QByteArray &file, const MapInfo &info)
 {
-    if (!info.readable && info.imports.isEmpty())
+    if (!info.readable && info.needs.isEmpty())
         return {};
-    const std::optional<DependencyReport> report = checks.check(HostPath(file), info.imports);
+    const std::optional<DependencyReport> report = checks.check(HostPath(file), info.needs);
     return report ? report->field() : QStringLiteral("unknown");
 }
 

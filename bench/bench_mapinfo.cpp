@@ -8,6 +8,7 @@
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/qt/filelistview.h"
 
+#include "maplist.h"
 #include "median.h"
 
 #include <QApplication>
@@ -24,45 +25,7 @@
 
 namespace {
 
-constexpr int mapCount = 2000;
-
-QByteArray realMap()
-{
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QStringLiteral(TARNWICK_REAL_MAP)});
-    gzip.waitForFinished(30000);
-    return gzip.readAllStandardOutput();
-}
-
-QStringList ensureMaps(const QString &folder)
-{
-    const QString maps = folder + QStringLiteral("/Maps");
-    QDir().mkpath(maps);
-    QStringList paths;
-    QByteArray bytes;
-    for (int i = 0; i < mapCount; ++i) {
-        const QString path = maps + QStringLiteral("/Map-%1.unr").arg(i, 4, 10, QLatin1Char('0'));
-        if (!QFile::exists(path)) {
-            if (bytes.isEmpty())
-                bytes = realMap();
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-                qFatal("cannot write %s", qPrintable(path));
-        }
-        paths.append(path);
-    }
-    return paths;
-}
-
 using Ranges = std::vector<FileBytes::Range>;
-
-double millisecondsFor(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 void readRanges(const QByteArray &path, const Ranges &ranges, std::vector<char> &buffer)
 {
@@ -86,47 +49,6 @@ void readWhole(const QByteArray &path, std::vector<char> &buffer)
     ::close(fd);
 }
 
-// The longest pause between two turns of the event loop while the list reads every row's map.
-void windowWhileReading(const QString &folder)
-{
-    DriveTable drives;
-    drives.setDrive(u'C', folder);
-    FileSystem fileSystem(drives);
-    FileListView view(fileSystem);
-    view.resize(145, 48);
-    view.setPath(QStringLiteral("C:\\Maps"));
-    view.show();
-    QCoreApplication::processEvents();
-
-    int read = 0;
-    QObject::connect(&view.mapInfo(), &MapInfoStore::ready, &view, [&] { ++read; });
-    qint64 longest = 0;
-    QElapsedTimer sinceLastTurn;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, &view, [&] {
-        longest = std::max(longest, sinceLastTurn.nsecsElapsed());
-        sinceLastTurn.restart();
-    });
-    QElapsedTimer total;
-    total.start();
-    sinceLastTurn.start();
-    ticks.start();
-    for (int row = 0; row < view.count(); ++row) {
-        QMetaObject::invokeMethod(&view, [&view, row] {
-            view.model()->index(row, 0).data(Qt::AccessibleDescriptionRole);
-        }, Qt::QueuedConnection);
-    }
-    const double asking = double(total.nsecsElapsed()) / 1e6;
-    while (read < view.count() - 10) // a few rows in sight may have been read before
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    view.mapInfo().waitForReads();
-    std::printf("map list of %d maps, every row's information asked for: all read in %.0f ms;\n"
-                "  longest pause between two turns of the event loop: %.2f ms (goal: 16 ms);"
-                " posting the %d requests: %.2f ms\n",
-                int(view.count()), double(total.nsecsElapsed()) / 1e6, double(longest) / 1e6, int(view.count()), asking);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -135,7 +57,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-mapinfo");
     const int runs = argc > 2 ? std::max(3, atoi(argv[2])) : 9;
-    const QStringList paths = ensureMaps(folder);
+    const QStringList paths = ensureMaps(folder + QStringLiteral("/Maps"));
     std::vector<QByteArray> hostPaths;
     for (const QString &path : paths)
         hostPaths.push_back(QFile::encodeName(path));
@@ -182,6 +104,6 @@ int main(int argc, char *argv[])
     std::printf("(c) the whole files:             %8.1f ms  %5.2fx\n", c, c / b);
     std::printf("read per map: %lld bytes at most, %lld on average, in %zu ranges (goal: 200 KB)\n",
                 static_cast<long long>(mostBytes), static_cast<long long>(allBytes / mapCount), ranges.front().size());
-    windowWhileReading(folder);
+    windowWhileReading(folder, QStringLiteral("C:\\Maps"));
     return 0;
 }

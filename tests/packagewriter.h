@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
+#include <QHash>
 #include <functional>
 
 // Builds small Unreal packages for tests, from the format's own tables (header, compact
@@ -237,4 +238,29 @@ inline QByteArray PackageWriter::build() const
     if (m_version < 68)
         out += QByteArray(16, '\x5a');
     return out;
+}
+
+// A package holding the objects at the paths given ("Effects", "Flare3"; a group is made for
+// each name before the last), and needing the packages given.
+inline QByteArray packageHolding(const QList<QList<QByteArray>> &objects, const QList<QByteArray> &needs = {})
+{
+    PackageWriter package(69);
+    const qint32 groupClass = package.importClass("Package");
+    const qint32 textureClass = package.importClass("Texture");
+    for (const QByteArray &needed : needs)
+        package.importPackage(needed);
+    const auto empty = [&package](qint64) { return PropertyWriter(package).end(); };
+    QHash<QByteArray, qint32> groups;
+    for (const QList<QByteArray> &path : objects) {
+        qint32 outer = 0;
+        QByteArray at;
+        for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+            at += '.' + path[i];
+            if (!groups.contains(at))
+                groups.insert(at, package.addExport(groupClass, path[i], empty, 0, outer));
+            outer = groups.value(at);
+        }
+        package.addExport(textureClass, path.last(), empty, 0, outer);
+    }
+    return package.build();
 }

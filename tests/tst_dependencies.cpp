@@ -33,44 +33,20 @@ private slots:
 };
 
 using Packages = QList<QPair<QString, QByteArray>>; // a file below the game folder, its bytes
+Q_DECLARE_METATYPE(PackageNeeds)
 
 namespace {
 
-// A package holding the objects at the paths given ("Effects", "Flare3"; a group is made for
-// each name before the last), and needing the packages given.
-QByteArray packageHolding(const QList<QList<QByteArray>> &objects, const QList<QByteArray> &needs = {})
+// A map needing the packages given, and taking the objects given ("GenFX.Effects.Flare3") from
+// them.
+PackageNeeds mapNeeds(const QByteArrayList &packages, const QByteArrayList &objects = {})
 {
-    PackageWriter package(69);
-    const qint32 groupClass = package.importClass("Package");
-    const qint32 textureClass = package.importClass("Texture");
-    for (const QByteArray &needed : needs)
-        package.importPackage(needed);
-    const auto empty = [&package](qint64) { return PropertyWriter(package).end(); };
-    QHash<QByteArray, qint32> groups;
-    for (const QList<QByteArray> &path : objects) {
-        qint32 outer = 0;
-        QByteArray at;
-        for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-            at += '.' + path[i];
-            if (!groups.contains(at))
-                groups.insert(at, package.addExport(groupClass, path[i], empty, 0, outer));
-            outer = groups.value(at);
-        }
-        package.addExport(textureClass, path.last(), empty, 0, outer);
-    }
-    return package.build();
-}
-
-// A map needing the packages given, and taking the objects given ("GenFX", "Effects",
-// "Flare3") from them.
-QList<PackageImport> mapImports(const QList<QByteArray> &packages, const QList<QList<QByteArray>> &objects = {})
-{
-    QList<PackageImport> imports;
+    PackageNeeds needs;
     for (const QByteArray &package : packages)
-        imports.append(PackageImport{"Package", {package}});
-    for (const QList<QByteArray> &path : objects)
-        imports.append(PackageImport{"Texture", path});
-    return imports;
+        needs.packages += package + '\n';
+    for (const QByteArray &object : objects)
+        needs.objects += object + '\n';
+    return needs;
 }
 
 // A Windows installation of the game in a Wine prefix below the tree: drive C: is drive_c,
@@ -189,33 +165,33 @@ void TestDependencies::packageIndex()
 void TestDependencies::check_data()
 {
     QTest::addColumn<Packages>("packages");
-    QTest::addColumn<QList<PackageImport>>("imports");
+    QTest::addColumn<PackageNeeds>("needs");
     QTest::addColumn<QString>("field");
 
     QTest::newRow("all found") << Packages{{"System/Engine.u", packageHolding({{"Brush"}})}}
-                               << mapImports({"Engine"}, {{"Engine", "Brush"}}) << "ok";
-    QTest::newRow("a package missing") << Packages{} << mapImports({"Botpack"}) << "needs Botpack";
+                               << mapNeeds({"Engine"}, {"Engine.Brush"}) << "ok";
+    QTest::newRow("a package missing") << Packages{} << mapNeeds({"Botpack"}) << "needs Botpack";
     QTest::newRow("a package its package needs")
-        << Packages{{"System/MonsterHunt.u", packageHolding({}, {"Botpack"})}} << mapImports({"MonsterHunt"}) << "needs Botpack<-MonsterHunt";
+        << Packages{{"System/MonsterHunt.u", packageHolding({}, {"Botpack"})}} << mapNeeds({"MonsterHunt"}) << "needs Botpack<-MonsterHunt";
     QTest::newRow("a circle of two ends") << Packages{{"System/A.u", packageHolding({}, {"B"})}, {"System/B.u", packageHolding({}, {"A", "C"})}}
-                                          << mapImports({"A"}) << "needs C<-B";
+                                          << mapNeeds({"A"}) << "needs C<-B";
     QTest::newRow("an object its package lacks")
         << Packages{{"Textures/GenFX.utx", packageHolding({{"Effects", "Flare2"}})}}
-        << mapImports({"GenFX"}, {{"GenFX", "Effects", "Flare3"}, {"GenFX", "Effects", "Flare2"}}) << "lacks GenFX.Effects.Flare3";
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3", "GenFX.Effects.Flare2"}) << "lacks GenFX.Effects.Flare3";
     QTest::newRow("a group is part of the object's path")
         << Packages{{"Textures/GenFX.utx", packageHolding({{"Other", "Flare3"}})}}
-        << mapImports({"GenFX"}, {{"GenFX", "Effects", "Flare3"}}) << "lacks GenFX.Effects.Flare3";
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3"}) << "lacks GenFX.Effects.Flare3";
     QTest::newRow("a damaged package") << Packages{{"Textures/city.utx", QByteArray("not a package at all, though named one")}}
-                                       << mapImports({"city"}) << "damaged city";
+                                       << mapNeeds({"city"}) << "damaged city";
     QTest::newRow("a name with two extensions")
-        << Packages{{"System/Lego.u", packageHolding({})}, {"Textures/Lego.utx", packageHolding({})}} << mapImports({"Lego"})
+        << Packages{{"System/Lego.u", packageHolding({})}, {"Textures/Lego.utx", packageHolding({})}} << mapNeeds({"Lego"})
         << "clash Lego";
 }
 
 void TestDependencies::check()
 {
     QFETCH(Packages, packages);
-    QFETCH(QList<PackageImport>, imports);
+    QFETCH(PackageNeeds, needs);
     QFETCH(QString, field);
     TestTree tree;
     const Game game(tree);
@@ -223,7 +199,7 @@ void TestDependencies::check()
     for (const auto &[file, bytes] : packages)
         tree.file("prefix/drive_c/Unreal/" + file, bytes);
     DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
-    QCOMPARE(check.check(imports).field(), field);
+    QCOMPARE(check.check(needs).field(), field);
 }
 
 // The real map needs fourteen packages. An installation holds some of them, with the objects
@@ -233,13 +209,11 @@ void TestDependencies::realMapNeedsFourteenPackages()
     MemoryBytes map(realMap());
     const MapInfo info = readMapInfo(map, MapReading::WithImports);
     QVERIFY(info.readable);
-    QByteArrayList needed;
-    QHash<QByteArray, QList<QList<QByteArray>>> taken;
-    for (const PackageImport &import : info.imports) {
-        if (import.isPackage())
-            needed << import.path.first();
-        else if (import.path.size() > 1 && import.className != "Package")
-            taken[import.path.first()].append(import.path.mid(1));
+    const QByteArrayList needed = info.needs.packages.chopped(1).split('\n');
+    QHash<QByteArray, QList<QList<QByteArray>>> taken; // by package, each object's path below it
+    for (const QByteArray &object : info.needs.objects.chopped(1).split('\n')) {
+        const QByteArrayList path = object.split('.');
+        taken[path.first()].append(path.mid(1));
     }
     QCOMPARE(needed, (QByteArrayList{"Engine", "Slums", "city", "NaliCast", "AmbCity", "UnrealShare", "UTtech1", "Soccer",
                                      "GenFX", "SkyBox", "SoccerScores", "Scripted", "genfluid", "Course"}));
@@ -254,7 +228,7 @@ void TestDependencies::realMapNeedsFourteenPackages()
     const QList<QByteArray> left = slums.takeLast();
     tree.file("prefix/drive_c/Unreal/Textures/Slums.utx", packageHolding(slums));
     DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
-    const DependencyReport report = check.check(info.imports);
+    const DependencyReport report = check.check(info.needs);
     QByteArrayList missing;
     for (const DependencyReport::Missing &package : report.missing) {
         QVERIFY(package.neededBy.isEmpty());
@@ -280,7 +254,7 @@ void TestDependencies::mapsAreCheckedInTheInstallationThatHoldsThem()
     bare.gameFolder = HostPath(QFile::encodeName(tree.path("Bare")));
     tree.file("Bare/System/Unreal.exe");
     tree.file("Bare/Maps/DM-Bare.unr");
-    const QList<PackageImport> needs = mapImports({"Botpack"});
+    const PackageNeeds needs = mapNeeds({"Botpack"});
     const auto field = [&needs](MapChecks &checks, const QString &map) {
         const auto report = checks.check(HostPath::fromText(map), needs);
         return report ? report->field() : QStringLiteral("unknown");
@@ -350,7 +324,7 @@ void TestDependencies::hostileSettingsAndPackages()
     }
     }
     DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
-    QCOMPARE(check.check(mapImports({"city"}, {{"city", "Wall"}})).field(), field);
+    QCOMPARE(check.check(mapNeeds({"city"}, {"city.Wall"})).field(), field);
 }
 
 QTEST_GUILESS_MAIN(TestDependencies)

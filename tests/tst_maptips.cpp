@@ -249,12 +249,10 @@ void TestMapTips::aMapThatWillNotLoadSaysSo()
 {
     QList<QByteArray> checked; // by the store's two readers at once
     QMutex checking;
-    m_view->mapInfo().setLoadCheck([&](const QByteArray &hostPath, const QList<PackageImport> &imports) {
+    m_view->mapInfo().setLoadCheck([&](const QByteArray &hostPath, const PackageNeeds &needs) {
         QMutexLocker lock(&checking);
         checked.append(hostPath);
-        const bool needsEngine = std::any_of(imports.begin(), imports.end(), [](const PackageImport &import) {
-            return import.isPackage() && import.path.first() == "Engine";
-        });
+        const bool needsEngine = needs.packages.startsWith("Engine\n");
         return hostPath.endsWith("SCR-CityStreet.unr") && needsEngine ? QStringLiteral("needs Botpack (needed by MonsterHunt)") : QString();
     });
     showList();

@@ -121,8 +121,15 @@ struct ImportEntry
 class MapReader
 {
 public:
-    // With `keepNames`, the names and the imports' and exports' fields are kept to be told.
-    MapReader(ByteSource &source, bool keepNames) : m_source(source), m_keepNames(keepNames) {}
+    enum class Keep { Nothing, Imports, Tables };
+    // What is kept to be told besides the level: the names and imports (what the package
+    // needs), and the exports' names too (the objects it holds).
+    MapReader(ByteSource &source, Keep keep)
+        : m_source(source)
+        , m_keepNames(keep != Keep::Nothing)
+        , m_keepExports(keep == Keep::Tables)
+    {
+    }
 
     MapInfo read();
     PackageTables readTables();
@@ -134,8 +141,9 @@ private:
     void readImports();
     Table checkedTable(qint32 count, qint32 offset, qint64 smallestEntry) const;
     qint64 tableEnd(const Table &table, qint64 longestEntry) const;
-    template <typename ReadEntry>
-    void forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry);
+    template <typename ReadEntry, typename NewWindow = void (*)(const char *, qint64)>
+    void forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry,
+                      NewWindow newWindow = [](const char *, qint64) {});
     Known knownName(qint32 index) const;
     const ExportEntry *exportOfClass(Known className) const;
     const ExportEntry *referencedExport(qint32 reference, Known className) const;
@@ -143,20 +151,22 @@ private:
     template <typename Handle>
     void readProperties(Handle handle);
     qint32 readLevel(const ExportEntry &level, MapInfo &info);
-    QByteArray nameText(qint32 index) const;
-    QList<QByteArray> importPath(qint32 import) const;
-    QList<PackageImport> imports() const;
-    QList<QList<QByteArray>> exportPaths() const;
+    QByteArrayView nameText(qint32 index) const;
+    void appendImportPath(QByteArray &out, qint32 import, size_t depth) const;
+    void appendExportPath(QByteArray &out, qint32 object, size_t depth) const;
+    PackageNeeds needs() const;
+    QByteArray objects() const;
     QImage readScreenshot(qint32 reference);
     QList<QRgb> readPalette(qint32 reference);
 
     ByteSource &m_source;
     const bool m_keepNames;
+    const bool m_keepExports;
     std::optional<PackageStream> m_stream;
-    // Kept with m_keepNames: every name's bytes one after another, where each ends; each
-    // import; each export's outer and name.
+    // Kept with m_keepNames: the name table's bytes, and where in them each name begins and
+    // how long it is; each import; each export's outer and name.
     QByteArray m_nameBytes;
-    std::vector<qint32> m_nameEnds;
+    std::vector<std::pair<qint32, qint32>> m_nameSpans;
     std::vector<ImportEntry> m_importEntries;
     std::vector<std::pair<qint32, qint32>> m_exportNames;
     Table m_names, m_exports, m_imports;
@@ -188,13 +198,13 @@ MapInfo MapReader::read()
         readNames();
         readImports();
         if (m_keepNames)
-            info.imports = imports();
+            info.needs = needs();
         const ExportEntry *level = exportOfClass(Known::LevelInfo);
         if (!level && m_stream->version() >= 68)
             level = exportOfClass(Known::LevelSummary);
         if (!level) {
             MapInfo none = notReadable(QStringLiteral("the package holds no level"));
-            none.imports = std::move(info.imports);
+            none.needs = std::move(info.needs);
             return none;
         }
         const qint32 screenshot = readLevel(*level, info);
@@ -220,8 +230,8 @@ PackageTables MapReader::readTables()
         readExports();
         readNames();
         readImports();
-        tables.imports = imports();
-        tables.exports = exportPaths();
+        tables.needs = needs();
+        tables.objects = objects();
         tables.readable = true;
     } catch (const MalformedPackage &malformed) {
         tables.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
@@ -229,54 +239,71 @@ PackageTables MapReader::readTables()
     return tables;
 }
 
-QByteArray MapReader::nameText(qint32 index) const
+QByteArrayView MapReader::nameText(qint32 index) const
 {
-    if (index < 0 || size_t(index) >= m_nameEnds.size())
+    if (index < 0 || size_t(index) >= m_nameSpans.size())
         throw MalformedPackage{"a name index is outside the name table"};
-    const qint32 begin = index == 0 ? 0 : m_nameEnds[size_t(index) - 1];
-    return m_nameBytes.mid(begin, m_nameEnds[size_t(index)] - begin);
+    const auto [begin, length] = m_nameSpans[size_t(index)];
+    return QByteArrayView(m_nameBytes).sliced(begin, length);
 }
 
-// The names from the package an import comes from down to it. An outer chain that runs in a
-// circle, or longer than there are imports, is damage.
-QList<QByteArray> MapReader::importPath(qint32 import) const
+// The names from the package an import comes from down to it, dotted. An outer chain longer
+// than the table, which only a circle makes, is damage.
+void MapReader::appendImportPath(QByteArray &out, qint32 import, size_t depth) const
 {
-    QList<QByteArray> path;
-    for (qint32 at = import; at >= 0;) {
-        if (size_t(at) >= m_importEntries.size() || size_t(path.size()) >= m_importEntries.size())
-            throw MalformedPackage{"an import's outer lies outside the import table"};
-        const ImportEntry &entry = m_importEntries[size_t(at)];
-        path.prepend(nameText(entry.objectName));
-        at = entry.outer < 0 ? qint32(-qint64(entry.outer) - 1) : -1;
+    if (import < 0 || size_t(import) >= m_importEntries.size() || depth > m_importEntries.size())
+        throw MalformedPackage{"an import's outer lies outside the import table"};
+    const ImportEntry &entry = m_importEntries[size_t(import)];
+    if (entry.outer < 0) {
+        appendImportPath(out, qint32(-qint64(entry.outer) - 1), depth + 1);
+        out += '.';
     }
-    return path;
+    const QByteArrayView name = nameText(entry.objectName);
+    out.append(name.data(), name.size());
 }
 
-QList<PackageImport> MapReader::imports() const
+void MapReader::appendExportPath(QByteArray &out, qint32 object, size_t depth) const
 {
-    QList<PackageImport> imports;
-    imports.reserve(qsizetype(m_importEntries.size()));
-    for (size_t i = 0; i < m_importEntries.size(); ++i)
-        imports.append({nameText(m_importEntries[i].className), importPath(qint32(i))});
-    return imports;
+    if (object <= 0 || size_t(object) > m_exportNames.size() || depth > m_exportNames.size())
+        throw MalformedPackage{"an export's outer lies outside the export table"};
+    const auto &[outer, name] = m_exportNames[size_t(object) - 1];
+    if (outer > 0) {
+        appendExportPath(out, outer, depth + 1);
+        out += '.';
+    }
+    const QByteArrayView text = nameText(name);
+    out.append(text.data(), text.size());
 }
 
-// Each export's path below the package: the names of the groups that hold it, then its own.
-QList<QList<QByteArray>> MapReader::exportPaths() const
+// The packages imported with no outer, and the objects of a class other than Package (a
+// group) taken from within one.
+PackageNeeds MapReader::needs() const
 {
-    QList<QList<QByteArray>> paths;
-    paths.reserve(qsizetype(m_exportNames.size()));
-    for (size_t i = 0; i < m_exportNames.size(); ++i) {
-        QList<QByteArray> path;
-        for (qint32 at = qint32(i) + 1; at > 0;) {
-            if (size_t(at) > m_exportNames.size() || size_t(path.size()) >= m_exportNames.size())
-                throw MalformedPackage{"an export's outer lies outside the export table"};
-            path.prepend(nameText(m_exportNames[size_t(at) - 1].second));
-            at = m_exportNames[size_t(at) - 1].first;
+    PackageNeeds needs;
+    needs.packages.reserve(512);
+    needs.objects.reserve(qsizetype(m_importEntries.size()) * 32);
+    for (size_t i = 0; i < m_importEntries.size(); ++i) {
+        const ImportEntry &entry = m_importEntries[i];
+        const bool package = nameText(entry.className).compare("Package", Qt::CaseInsensitive) == 0;
+        if (package && entry.outer == 0) {
+            const QByteArrayView name = nameText(entry.objectName);
+            needs.packages.append(name.data(), name.size()).append('\n');
+        } else if (!package && entry.outer < 0) {
+            appendImportPath(needs.objects, qint32(i), 0);
+            needs.objects += '\n';
         }
-        paths.append(path);
     }
-    return paths;
+    return needs;
+}
+
+QByteArray MapReader::objects() const
+{
+    QByteArray objects;
+    for (size_t i = 1; i <= m_exportNames.size(); ++i) {
+        appendExportPath(objects, qint32(i), 0);
+        objects += '\n';
+    }
+    return objects;
 }
 
 void MapReader::readHeader()
@@ -318,8 +345,8 @@ qint64 MapReader::tableEnd(const Table &table, qint64 longestEntry) const
 // Calls readEntry(cursor) for each of the table's entries, reading [offset, end) a window at a
 // time. An entry is read from a window only while the longest one would still fit it, or in
 // the table's last window, so that no entry is cut by a window's end.
-template <typename ReadEntry>
-void MapReader::forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry)
+template <typename ReadEntry, typename NewWindow>
+void MapReader::forEachEntry(const Table &table, qint64 end, qint64 longestEntry, ReadEntry readEntry, NewWindow newWindow)
 {
     qint64 windowBegin = table.offset;
     qint32 entry = 0;
@@ -327,6 +354,7 @@ void MapReader::forEachEntry(const Table &table, qint64 end, qint64 longestEntry
         const qint64 windowEnd = std::min(end, windowBegin + tableWindow);
         const bool lastWindow = windowEnd == end;
         ByteCursor in = m_stream->table(windowBegin, windowEnd);
+        newWindow(in.peek(), in.remaining());
         while (entry < table.count && (lastWindow || in.remaining() >= longestEntry)) {
             readEntry(in);
             ++entry;
@@ -341,7 +369,7 @@ void MapReader::readExports()
     forEachEntry(m_exports, tableEnd(m_exports, longestExport), longestExport, [this](ByteCursor &in) {
         const qint32 classRef = in.compactIndex();
         in.skipCompactIndex(); // super
-        if (m_keepNames) {
+        if (m_keepExports) {
             const qint32 outer = in.i32();
             m_exportNames.emplace_back(outer, in.compactIndex());
         } else {
@@ -368,13 +396,22 @@ void MapReader::readNames()
         forEachEntry(m_names, end, longestName, [this](ByteCursor &in) { m_nameKinds.push_back(classify(readNameEntry(in))); });
         return;
     }
-    m_nameEnds.reserve(size_t(m_names.count));
-    forEachEntry(m_names, end, longestName, [this](ByteCursor &in) {
-        const QByteArrayView name = readNameEntry(in);
-        m_nameKinds.push_back(classify(name));
-        m_nameBytes.append(name);
-        m_nameEnds.push_back(qint32(m_nameBytes.size()));
-    });
+    // Each window's bytes are kept whole; a name is where it lies in them.
+    m_nameSpans.reserve(size_t(m_names.count));
+    const char *window = nullptr;
+    qint32 windowAt = 0;
+    forEachEntry(
+        m_names, end, longestName,
+        [&](ByteCursor &in) {
+            const QByteArrayView name = readNameEntry(in);
+            m_nameKinds.push_back(classify(name));
+            m_nameSpans.emplace_back(windowAt + qint32(name.data() - window), qint32(name.size()));
+        },
+        [&](const char *begin, qint64 size) {
+            window = begin;
+            windowAt = qint32(m_nameBytes.size());
+            m_nameBytes.append(begin, size);
+        });
 }
 
 void MapReader::readImports()
@@ -563,7 +600,7 @@ QList<QRgb> MapReader::readPalette(qint32 reference)
 MapInfo readMapInfo(ByteSource &source, MapReading reading)
 {
     try {
-        return MapReader(source, reading == MapReading::WithImports).read();
+        return MapReader(source, reading == MapReading::WithImports ? MapReader::Keep::Imports : MapReader::Keep::Nothing).read();
     } catch (const std::bad_alloc &) {
         return notReadable(QStringLiteral("not a map we can read: too large to hold in memory"));
     } catch (const std::exception &error) {
@@ -582,7 +619,7 @@ MapInfo readMapInfoFile(const QByteArray &hostPath, MapReading reading)
 PackageTables readPackageTables(ByteSource &source)
 {
     try {
-        return MapReader(source, true).readTables();
+        return MapReader(source, MapReader::Keep::Tables).readTables();
     } catch (const std::exception &error) {
         PackageTables tables;
         tables.whyNot = QStringLiteral("not a package we can read: ") + QString::fromLocal8Bit(error.what());

@@ -7,26 +7,37 @@
 
 class ByteSource;
 
-// An object a package takes from another package: its class's name, and its path from the
-// package that holds it down to it ("GenFX", "Effects", "Flare3"). A package it needs is an
-// import of the class "Package" whose path is its name alone.
-struct PackageImport
+// What a package needs of others, as dotted paths one to a line: the packages it imports
+// ("GenFX"), and the objects it takes from them, from the package down ("GenFX.Effects.Flare3").
+// Kept as two texts, not as lists: a map names some hundred, and thousands of maps are read.
+struct PackageNeeds
 {
-    QByteArray className;
-    QList<QByteArray> path;
+    QByteArray packages;
+    QByteArray objects;
 
-    bool isPackage() const { return path.size() == 1 && className.compare("Package", Qt::CaseInsensitive) == 0; }
+    bool isEmpty() const { return packages.isEmpty() && objects.isEmpty(); }
 };
 
-// What a package names of others and holds itself: its imports, and the path of each of its
-// own objects below it ("Effects", "Flare3").
+// What a package needs of others, and the objects it holds: each one's dotted path below the
+// package ("Effects.Flare3"), one to a line.
 struct PackageTables
 {
     bool readable = false;
     QString whyNot;
-    QList<PackageImport> imports;
-    QList<QList<QByteArray>> exports;
+    PackageNeeds needs;
+    QByteArray objects;
 };
+
+// Calls path(line) for each line of a list of dotted paths.
+template <typename Path>
+void forEachPath(QByteArrayView list, Path path)
+{
+    while (!list.isEmpty()) {
+        const qsizetype end = list.indexOf('\n');
+        path(list.first(end < 0 ? list.size() : end));
+        list = end < 0 ? QByteArrayView() : list.sliced(end + 1);
+    }
+}
 
 // What a map file tells of its level, as its author set it. Every text may be empty: a map
 // stores only what differs from the defaults.
@@ -40,7 +51,7 @@ struct MapInfo
     QString idealPlayerCount; // free text: "4-10", "Up to 6"
     QString enterText;
     QImage screenshot; // null when the map has none we can show
-    QList<PackageImport> imports; // read with MapReading::WithImports
+    PackageNeeds needs; // read with MapReading::WithImports
     // What would keep the game from loading the map, as a check of its imports found it
     // ("needs Botpack"); empty when it will load, or was not checked.
     QString loadProblem;

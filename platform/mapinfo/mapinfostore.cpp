@@ -80,9 +80,9 @@ void MapInfoStore::readOffThread(const QByteArray &hostPath)
         check = m_loadCheck;
     }
     MapInfo info = readMapInfoFile(hostPath, check ? MapReading::WithImports : MapReading::Information);
-    if (check && (info.readable || !info.imports.isEmpty()))
-        info.loadProblem = check(hostPath, info.imports);
-    info.imports.clear(); // what the check needed, not kept
+    if (check && (info.readable || !info.needs.isEmpty()))
+        info.loadProblem = check(hostPath, info.needs);
+    info.needs = {}; // what the check needed, not kept
     QImage picture = std::move(info.screenshot);
     info.screenshot = QImage();
     {

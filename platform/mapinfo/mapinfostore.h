@@ -31,9 +31,9 @@ public:
     void request(const QByteArray &hostPath, bool urgent = false);
     // Waits for every read asked for; for tests and benchmarks.
     void waitForReads();
-    // Tells for a map, from its imports, what would keep the game from loading it; called on
+    // Tells for a map, from what it needs, what would keep the game from loading it; called on
     // the helper threads, one map at a time each. With it, every map read is checked.
-    using LoadCheck = std::function<QString(const QByteArray &hostPath, const QList<PackageImport> &imports)>;
+    using LoadCheck = std::function<QString(const QByteArray &hostPath, const PackageNeeds &needs)>;
     void setLoadCheck(LoadCheck check);
 
 signals:

@@ -2,34 +2,46 @@
 
 #include "platform/games/installations.h"
 
-#include <QSet>
 #include <QStringList>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include <sys/stat.h>
 
 namespace {
 
-QByteArray joinedLower(const QList<QByteArray> &path, qsizetype from)
+qint64 modifiedTime(const struct stat &status)
 {
-    QByteArray joined;
-    for (qsizetype i = from; i < path.size(); ++i) {
-        if (i > from)
-            joined += '.';
-        joined += path[i].toLower();
-    }
-    return joined;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
-QByteArray joined(const QList<QByteArray> &path)
+std::string_view viewOf(QByteArrayView bytes)
 {
-    QByteArray text;
-    for (const QByteArray &name : path)
-        text += (text.isEmpty() ? "" : ".") + name;
-    return text;
+    return {bytes.data(), size_t(bytes.size())};
 }
 
 } // namespace
+
+// What the check knows of a package: its file, whether its name clashes, whether its tables
+// could be read, the packages it needs and its objects' paths in lower case.
+struct DependencyCheck::Package
+{
+    int generation = -1;
+    int seenBy = -1; // the check that last met it
+    QByteArray name; // as first asked for
+    std::optional<HostPath> file;
+    qint64 size = -1;
+    qint64 modified = -1;
+    bool clash = false;
+    bool readable = false;
+    QList<QByteArray> needs;
+    std::vector<Package *> neededPackages; // the needs, looked up
+    int neededGeneration = -1;            // the index's refresh they were looked up in
+    std::unordered_set<std::string, NameHash, SameName> objects; // "Effects.Flare3"
+};
 
 QString DependencyReport::field() const
 {
@@ -72,68 +84,99 @@ DependencyCheck::DependencyCheck(PackageIndex index)
 {
 }
 
-const DependencyCheck::KeptTables &DependencyCheck::tablesOf(const HostPath &file)
+DependencyCheck::~DependencyCheck() = default;
+DependencyCheck::DependencyCheck(DependencyCheck &&) noexcept = default;
+DependencyCheck &DependencyCheck::operator=(DependencyCheck &&) noexcept = default;
+
+// The package as it stands: looked up again after the index was refreshed, and read again
+// when its file changed.
+DependencyCheck::Package &DependencyCheck::packageNamed(QByteArrayView name)
 {
-    const auto kept = m_tables.find(file);
-    if (kept != m_tables.end() && kept->generation == m_generation)
-        return *kept;
-    struct stat status {};
-    ::stat(file.c_str(), &status);
-    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    if (kept != m_tables.end() && kept->size == status.st_size && kept->modified == modified) {
-        kept->generation = m_generation;
-        return *kept;
+    auto found = m_packages.find(viewOf(name));
+    if (found == m_packages.end()) {
+        found = m_packages.emplace(std::string(viewOf(name)), std::make_unique<Package>()).first;
+        found->second->name = name.toByteArray();
     }
-    KeptTables read{status.st_size, modified, m_generation, readPackageTablesFile(file.bytes()), {}};
-    for (const QList<QByteArray> &path : read.tables.exports)
-        read.objects.insert(joinedLower(path, 0), true);
-    return *m_tables.insert(file, std::move(read));
+    Package &package = *found->second;
+    if (package.generation == m_generation)
+        return package;
+    package.generation = m_generation;
+    package.clash = m_index.clashes(name);
+    const std::optional<HostPath> file = m_index.find(name);
+    struct stat status {};
+    if (file && ::stat(file->c_str(), &status) != 0)
+        status = {};
+    const bool same = file == package.file && status.st_size == package.size && modifiedTime(status) == package.modified;
+    package.file = file;
+    if (!file || same)
+        return package;
+    package.size = status.st_size;
+    package.modified = modifiedTime(status);
+    const PackageTables tables = readPackageTablesFile(file->bytes());
+    package.readable = tables.readable;
+    package.needs.clear();
+    package.neededGeneration = -1;
+    package.objects.clear();
+    forEachPath(tables.needs.packages, [&](QByteArrayView needed) { package.needs.append(needed.toByteArray()); });
+    forEachPath(tables.objects, [&](QByteArrayView object) { package.objects.emplace(viewOf(object)); });
+    return package;
 }
 
-DependencyReport DependencyCheck::check(const QList<PackageImport> &mapImports)
+DependencyReport DependencyCheck::check(const PackageNeeds &needs)
 {
     if (!m_sinceRefresh.isValid() || m_sinceRefresh.hasExpired(1000)) {
         m_index.refresh();
         ++m_generation;
         m_sinceRefresh.start();
     }
+    const int thisCheck = ++m_checks;
     DependencyReport report;
-    // The objects the map takes from each package, by the package's name in lower case.
-    QHash<QByteArray, QList<const PackageImport *>> taken;
-    QList<DependencyReport::Missing> waiting;
-    for (const PackageImport &import : mapImports) {
-        if (import.isPackage())
-            waiting.append({import.path.first(), {}});
-        else if (import.path.size() > 1 && import.className.compare("Package", Qt::CaseInsensitive) != 0)
-            taken[import.path.first().toLower()].append(&import);
+    // The packages met, and each one's first asker (none for the map's own), in the order met.
+    std::vector<std::pair<Package *, const Package *>> &waiting = m_met;
+    waiting.clear();
+    const auto meet = [&](Package &package, const Package *by) {
+        if (package.seenBy != thisCheck) {
+            package.seenBy = thisCheck;
+            waiting.emplace_back(&package, by);
+        }
+    };
+    forEachPath(needs.packages, [&](QByteArrayView package) { meet(packageNamed(package), nullptr); });
+    for (size_t next = 0; next < waiting.size(); ++next) {
+        const auto [package, by] = waiting[next];
+        if (package->clash)
+            report.clashes.append(package->name);
+        if (!package->file) {
+            report.missing.append({package->name, by ? by->name : QByteArray()});
+            continue;
+        }
+        if (!package->readable) {
+            report.damaged.append(package->name);
+            continue;
+        }
+        if (package->neededGeneration != m_generation) {
+            package->neededPackages.clear();
+            for (const QByteArray &own : package->needs)
+                package->neededPackages.push_back(&packageNamed(own));
+            package->neededGeneration = m_generation;
+        }
+        for (Package *own : package->neededPackages)
+            meet(*own, package);
     }
-    QSet<QByteArray> seen;
-    for (qsizetype next = 0; next < waiting.size(); ++next) {
-        const DependencyReport::Missing needed = waiting[next];
-        if (seen.contains(needed.package.toLower()))
-            continue;
-        seen.insert(needed.package.toLower());
-        if (m_index.clashes(needed.package))
-            report.clashes.append(needed.package);
-        const auto file = m_index.find(needed.package);
-        if (!file) {
-            report.missing.append(needed);
-            continue;
+    // Each object the map takes, looked up below its package: "GenFX.Effects.Flare3" is
+    // "Effects.Flare3" among GenFX's objects.
+    QByteArrayView lastName; // objects come in runs from one package
+    const Package *last = nullptr;
+    forEachPath(needs.objects, [&](QByteArrayView object) {
+        const qsizetype dot = object.indexOf('.');
+        if (dot <= 0)
+            return;
+        if (!last || !SameName()(viewOf(lastName), viewOf(object.first(dot)))) {
+            lastName = object.first(dot);
+            last = &packageNamed(lastName);
         }
-        const KeptTables &tables = tablesOf(*file);
-        if (!tables.tables.readable) {
-            report.damaged.append(needed.package);
-            continue;
-        }
-        for (const PackageImport *import : taken.value(needed.package.toLower())) {
-            if (!tables.objects.contains(joinedLower(import->path, 1)))
-                report.lacking.append(joined(import->path));
-        }
-        for (const PackageImport &import : tables.tables.imports) {
-            if (import.isPackage())
-                waiting.append({import.path.first(), needed.package});
-        }
-    }
+        if (last->file && last->readable && !last->objects.count(viewOf(object.sliced(dot + 1))))
+            report.lacking.append(object.toByteArray());
+    });
     return report;
 }
 
@@ -162,7 +205,7 @@ MapChecks::MapChecks(QList<Installation> installations, int startUp)
 
 MapChecks::~MapChecks() = default;
 
-std::optional<DependencyReport> MapChecks::check(const HostPath &map, const QList<PackageImport> &imports)
+std::optional<DependencyReport> MapChecks::check(const HostPath &map, const PackageNeeds &needs)
 {
     const QByteArray folder = realPath(map.parent()).bytes() + '/';
     int holder = m_startUp;
@@ -177,9 +220,11 @@ std::optional<DependencyReport> MapChecks::check(const HostPath &map, const QLis
     auto check = m_checks.find(holder);
     if (check == m_checks.end()) {
         std::optional<PackageIndex> index = PackageIndex::ofInstallation(m_installations[holder]);
-        check = m_checks.insert(holder, index ? std::optional<DependencyCheck>(std::in_place, std::move(*index)) : std::nullopt);
+        check = m_checks.emplace(holder, std::nullopt).first;
+        if (index)
+            check->second.emplace(std::move(*index));
     }
-    if (!*check)
+    if (!check->second)
         return std::nullopt;
-    return (*check)->check(imports);
+    return check->second->check(needs);
 }

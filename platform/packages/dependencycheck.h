@@ -8,7 +8,13 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // What keeps a map from loading, as the game would meet it.
 struct DependencyReport
@@ -34,31 +40,51 @@ struct DependencyReport
 };
 
 // Checks maps against one installation: each package a map needs is looked up where the game
-// looks, each found package's own packages in turn (each read once, its tables only; a
-// circle ends), and each object the map takes from a package among that package's objects.
-// Packages' tables are kept by path, size and modification time.
+// looks, each found package's own packages in turn (each read once, its tables only; a circle
+// ends), and each object the map takes from a package among that package's objects. What it
+// learns of a package is kept until the package index or the package's file changes.
 class DependencyCheck
 {
 public:
     explicit DependencyCheck(PackageIndex index);
+    ~DependencyCheck();
+    DependencyCheck(DependencyCheck &&) noexcept;
+    DependencyCheck &operator=(DependencyCheck &&) noexcept;
 
-    // The map's imports, as the map reader gives them with MapReading::WithImports.
-    DependencyReport check(const QList<PackageImport> &mapImports);
+    // What the map needs, as the map reader gives it with MapReading::WithImports.
+    DependencyReport check(const PackageNeeds &needs);
     PackageIndex &index() { return m_index; }
 
 private:
-    struct KeptTables
+    struct Package;
+    // Package names compare ignoring ASCII case, as the game compares them.
+    struct NameHash
     {
-        qint64 size;
-        qint64 modified;
-        int generation; // the index's refresh it was last found current in
-        PackageTables tables;
-        QHash<QByteArray, bool> objects; // each export's path, "group.object" in lower case
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const
+        {
+            size_t hash = 14695981039346656037u;
+            for (const char c : name)
+                hash = (hash ^ size_t(quint8(c) | 0x20)) * 1099511628211u;
+            return hash;
+        }
     };
-    const KeptTables &tablesOf(const HostPath &file);
+    struct SameName
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return a.size() == b.size() && qstrnicmp(a.data(), b.data(), a.size()) == 0;
+        }
+    };
+    Package &packageNamed(QByteArrayView name);
 
     PackageIndex m_index;
-    QHash<HostPath, KeptTables> m_tables;
+    // By name, letter case ignored; found without a copy of the name.
+    std::unordered_map<std::string, std::unique_ptr<Package>, NameHash, SameName> m_packages;
+    int m_checks = 0; // each check's number, for marking the packages it has seen
+    std::vector<std::pair<Package *, const Package *>> m_met; // a check's packages, kept for the next
+
     // Folders and packages are looked at again for changes at most this often: a list of
     // thousands of maps is checked in one go.
     QElapsedTimer m_sinceRefresh;
@@ -77,11 +103,11 @@ public:
     ~MapChecks();
 
     // Nothing when no installation holds the map.
-    std::optional<DependencyReport> check(const HostPath &map, const QList<PackageImport> &imports);
+    std::optional<DependencyReport> check(const HostPath &map, const PackageNeeds &needs);
 
 private:
     QList<Installation> m_installations;
     QList<HostPath> m_gameFolders; // as the system resolves them
     int m_startUp;
-    QHash<int, std::optional<DependencyCheck>> m_checks; // nothing for a game without settings
+    std::map<int, std::optional<DependencyCheck>> m_checks; // nothing for a game without settings
 };

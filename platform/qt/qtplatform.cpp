@@ -153,9 +153,9 @@ MapInfoStore::LoadCheck QtPlatform::loadCheck() const
     };
     const Installation *startUp = startUpInstallation();
     auto shared = std::make_shared<Shared>(m_installations, startUp ? int(startUp - m_installations.data()) : -1);
-    return [shared](const QByteArray &hostPath, const QList<PackageImport> &imports) {
+    return [shared](const QByteArray &hostPath, const PackageNeeds &needs) {
         const QMutexLocker lock(&shared->mutex);
-        const std::optional<DependencyReport> report = shared->checks.check(HostPath(hostPath), imports);
+        const std::optional<DependencyReport> report = shared->checks.check(HostPath(hostPath), needs);
         return report ? report->problem() : QString();
     };
 }

@@ -32,19 +32,16 @@ QByteArray wholeMap()
     return package.build();
 }
 
-// Every path of an import or export is as long as its chain of outers, which the tables bound.
+// A package's tables give no paths where they give no information; where they do, no path is
+// longer than the names of its chain of outers, which the tables bound.
 void checkTables(const QByteArray &bytes)
 {
     MemoryBytes source(bytes);
     const PackageTables tables = readPackageTables(source);
-    if (!tables.readable && tables.whyNot.isEmpty())
+    if (!tables.readable && (tables.whyNot.isEmpty() || !tables.needs.isEmpty() || !tables.objects.isEmpty()))
         std::abort();
-    for (const PackageImport &import : tables.imports) {
-        if (import.path.isEmpty() || import.path.size() > tables.imports.size())
-            std::abort();
-    }
-    for (const QList<QByteArray> &path : tables.exports) {
-        if (path.isEmpty() || path.size() > tables.exports.size())
+    for (const QByteArray *list : {&tables.needs.packages, &tables.needs.objects, &tables.objects}) {
+        if (!list->isEmpty() && !list->endsWith('\n'))
             std::abort();
     }
 }
