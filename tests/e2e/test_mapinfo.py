@@ -63,6 +63,27 @@ class MapInfoTest(TarnwickTest):
         app.find("label", "No map information", showing_only=True)
         self.assertTrue(app.alive())
 
+    def test_a_map_that_needs_missing_packages_says_so(self):
+        """Once the game's settings say where it looks, the real map, whose packages the sample
+        lacks, tells in its tip and to a screen reader that it will not load."""
+        prefix = sample_prefix(os.path.join(self.folder, "prefix"))
+        with open(os.path.join(prefix, "system.reg"), "w") as out:  # a prefix as Wine makes it
+            out.write("WINE REGISTRY Version 2\n")
+        game = os.path.join(prefix, "drive_c", "Unreal")
+        with open(os.path.join(game, "System", "Default.ini"), "w") as out:
+            out.write("[Core.System]\r\nPaths[0]=..\\System\\*.u\r\nPaths[1]=..\\Maps\\*.unr\r\n")
+        with open(os.path.join(game, "Maps", "AA-CityStreet.unr"), "wb") as out:
+            out.write(real_map())
+        app = self.start(prefix)
+        app.window_id()
+        needs = "needs Engine, Slums, city, NaliCast, AmbCity, UnrealShare, UTtech1, Soccer, GenFX, SkyBox, " \
+                "SoccerScores, Scripted, genfluid, Course"
+        self.rest_on(app, "AA-CityStreet.unr")
+        app.find("label", "Will not load: " + needs, showing_only=True)
+        item = app.find("list item", "AA-CityStreet.unr")
+        wait_for(lambda: item.get_description() == f"City Street, by {AUTHOR}, will not load: {needs}",
+                 what="the row's description")
+
     def test_markup_in_a_title_shows_as_written(self):
         app = self.start_on_maps()
         self.rest_on(app, "AB-Markup.unr")
