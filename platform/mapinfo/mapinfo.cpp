@@ -112,6 +112,44 @@ struct ExportEntry
     bool stateFrame() const { return sizeAndFrame >> 31; }
 };
 
+// Text made of many short pieces, into a buffer grown as needed: QByteArray::append checks
+// more than the few hundred pieces of every map read can afford.
+class TextWriter
+{
+public:
+    void put(QByteArrayView piece)
+    {
+        if (piece.isEmpty())
+            return;
+        roomFor(piece.size());
+        std::memcpy(m_text + m_size, piece.data(), size_t(piece.size()));
+        m_size += piece.size();
+    }
+    void put(char c)
+    {
+        roomFor(1);
+        m_text[m_size++] = c;
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    void roomFor(qsizetype more)
+    {
+        if (m_size + more <= m_bytes.size())
+            return;
+        m_bytes.resize(std::max(m_bytes.size() * 2, m_size + more + 1024));
+        m_text = m_bytes.data();
+    }
+
+    QByteArray m_bytes;
+    char *m_text = nullptr;
+    qsizetype m_size = 0;
+};
+
 // An import's four fields, as indices.
 struct ImportEntry
 {
@@ -152,8 +190,8 @@ private:
     void readProperties(Handle handle);
     qint32 readLevel(const ExportEntry &level, MapInfo &info);
     QByteArrayView nameText(qint32 index) const;
-    void appendImportPath(QByteArray &out, qint32 import, size_t depth) const;
-    void appendExportPath(QByteArray &out, qint32 object, size_t depth) const;
+    void appendImportPath(TextWriter &out, qint32 import, size_t depth) const;
+    void appendExportPath(TextWriter &out, qint32 object, size_t depth) const;
     PackageNeeds needs() const;
     QByteArray objects() const;
     QImage readScreenshot(qint32 reference);
@@ -230,8 +268,10 @@ PackageTables MapReader::readTables()
         readExports();
         readNames();
         readImports();
-        tables.needs = needs();
+        // Both or neither: a package whose objects cannot be told tells nothing.
+        PackageNeeds told = needs();
         tables.objects = objects();
+        tables.needs = std::move(told);
         tables.readable = true;
     } catch (const MalformedPackage &malformed) {
         tables.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
@@ -249,61 +289,57 @@ QByteArrayView MapReader::nameText(qint32 index) const
 
 // The names from the package an import comes from down to it, dotted. An outer chain longer
 // than the table, which only a circle makes, is damage.
-void MapReader::appendImportPath(QByteArray &out, qint32 import, size_t depth) const
+void MapReader::appendImportPath(TextWriter &out, qint32 import, size_t depth) const
 {
     if (import < 0 || size_t(import) >= m_importEntries.size() || depth > m_importEntries.size())
         throw MalformedPackage{"an import's outer lies outside the import table"};
     const ImportEntry &entry = m_importEntries[size_t(import)];
     if (entry.outer < 0) {
         appendImportPath(out, qint32(-qint64(entry.outer) - 1), depth + 1);
-        out += '.';
+        out.put('.');
     }
-    const QByteArrayView name = nameText(entry.objectName);
-    out.append(name.data(), name.size());
+    out.put(nameText(entry.objectName));
 }
 
-void MapReader::appendExportPath(QByteArray &out, qint32 object, size_t depth) const
+void MapReader::appendExportPath(TextWriter &out, qint32 object, size_t depth) const
 {
     if (object <= 0 || size_t(object) > m_exportNames.size() || depth > m_exportNames.size())
         throw MalformedPackage{"an export's outer lies outside the export table"};
     const auto &[outer, name] = m_exportNames[size_t(object) - 1];
     if (outer > 0) {
         appendExportPath(out, outer, depth + 1);
-        out += '.';
+        out.put('.');
     }
-    const QByteArrayView text = nameText(name);
-    out.append(text.data(), text.size());
+    out.put(nameText(name));
 }
 
 // The packages imported with no outer, and the objects of a class other than Package (a
 // group) taken from within one.
 PackageNeeds MapReader::needs() const
 {
-    PackageNeeds needs;
-    needs.packages.reserve(512);
-    needs.objects.reserve(qsizetype(m_importEntries.size()) * 32);
+    TextWriter packages, objects;
     for (size_t i = 0; i < m_importEntries.size(); ++i) {
         const ImportEntry &entry = m_importEntries[i];
         const bool package = nameText(entry.className).compare("Package", Qt::CaseInsensitive) == 0;
         if (package && entry.outer == 0) {
-            const QByteArrayView name = nameText(entry.objectName);
-            needs.packages.append(name.data(), name.size()).append('\n');
+            packages.put(nameText(entry.objectName));
+            packages.put('\n');
         } else if (!package && entry.outer < 0) {
-            appendImportPath(needs.objects, qint32(i), 0);
-            needs.objects += '\n';
+            appendImportPath(objects, qint32(i), 0);
+            objects.put('\n');
         }
     }
-    return needs;
+    return {packages.take(), objects.take()};
 }
 
 QByteArray MapReader::objects() const
 {
-    QByteArray objects;
+    TextWriter objects;
     for (size_t i = 1; i <= m_exportNames.size(); ++i) {
         appendExportPath(objects, qint32(i), 0);
-        objects += '\n';
+        objects.put('\n');
     }
-    return objects;
+    return objects.take();
 }
 
 void MapReader::readHeader()
