@@ -318,9 +318,19 @@ void MapReader::appendExportPath(TextWriter &out, qint32 object, size_t depth) c
 PackageNeeds MapReader::needs() const
 {
     TextWriter packages, objects;
+    // Imports name few classes, one after another: the last answers are kept.
+    qint32 packageClass = -1;
+    qint32 otherClass = -1;
+    const auto isPackageClass = [&](qint32 name) {
+        if (name == packageClass || name == otherClass)
+            return name == packageClass;
+        const bool package = nameText(name).compare("Package", Qt::CaseInsensitive) == 0;
+        (package ? packageClass : otherClass) = name;
+        return package;
+    };
     for (size_t i = 0; i < m_importEntries.size(); ++i) {
         const ImportEntry &entry = m_importEntries[i];
-        const bool package = nameText(entry.className).compare("Package", Qt::CaseInsensitive) == 0;
+        const bool package = isPackageClass(entry.className);
         if (package && entry.outer == 0) {
             packages.put(nameText(entry.objectName));
             packages.put('\n');

@@ -74,7 +74,14 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const
         {
-            return a.size() == b.size() && qstrnicmp(a.data(), b.data(), a.size()) == 0;
+            if (a.size() != b.size())
+                return false;
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
+                    return false;
+            }
+            return true;
         }
     };
     Package &packageNamed(QByteArrayView name);
