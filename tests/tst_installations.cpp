@@ -35,7 +35,9 @@ public:
     void stub(const QString &relative) const
     {
         m_tree.file(relative, QStringLiteral("#!/bin/sh\nout='%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.args\"\n"
-                                             "pwd > \"$out.cwd\"\nprintf '%s' \"$WINEPREFIX$STEAM_COMPAT_DATA_PATH\" > \"$out.prefix\"\n")
+                                             "pwd > \"$out.cwd\"\nprintf '%s' \"$WINEPREFIX$STEAM_COMPAT_DATA_PATH\" > \"$out.prefix.tmp\"\n"
+                                             // The test waits for the prefix's record: it appears whole, the last.
+                                             "/bin/mv \"$out.prefix.tmp\" \"$out.prefix\"\n")
                                   .arg(path(QStringLiteral("record")))
                                   .toUtf8());
         QFile::setPermissions(path(relative), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
