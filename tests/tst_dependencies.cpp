@@ -167,25 +167,30 @@ void TestDependencies::check_data()
     QTest::addColumn<Packages>("packages");
     QTest::addColumn<PackageNeeds>("needs");
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("problem"); // as the tip tells it
 
     QTest::newRow("all found") << Packages{{"System/Engine.u", packageHolding({{"Brush"}})}}
-                               << mapNeeds({"Engine"}, {"Engine.Brush"}) << "ok";
-    QTest::newRow("a package missing") << Packages{} << mapNeeds({"Botpack"}) << "needs Botpack";
+                               << mapNeeds({"Engine"}, {"Engine.Brush"}) << "ok" << "";
+    QTest::newRow("a package missing") << Packages{} << mapNeeds({"Botpack"}) << "needs Botpack" << "needs Botpack";
     QTest::newRow("a package its package needs")
-        << Packages{{"System/MonsterHunt.u", packageHolding({}, {"Botpack"})}} << mapNeeds({"MonsterHunt"}) << "needs Botpack<-MonsterHunt";
+        << Packages{{"System/MonsterHunt.u", packageHolding({}, {"Botpack"})}} << mapNeeds({"MonsterHunt"}) << "needs Botpack<-MonsterHunt" << "needs Botpack (needed by MonsterHunt)";
     QTest::newRow("a circle of two ends") << Packages{{"System/A.u", packageHolding({}, {"B"})}, {"System/B.u", packageHolding({}, {"A", "C"})}}
-                                          << mapNeeds({"A"}) << "needs C<-B";
+                                          << mapNeeds({"A"}) << "needs C<-B" << "needs C (needed by B)";
     QTest::newRow("an object its package lacks")
         << Packages{{"Textures/GenFX.utx", packageHolding({{"Effects", "Flare2"}})}}
-        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3", "GenFX.Effects.Flare2"}) << "lacks GenFX.Effects.Flare3";
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3", "GenFX.Effects.Flare2"}) << "lacks GenFX.Effects.Flare3" << "lacks GenFX.Effects.Flare3";
     QTest::newRow("a group is part of the object's path")
         << Packages{{"Textures/GenFX.utx", packageHolding({{"Other", "Flare3"}})}}
-        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3"}) << "lacks GenFX.Effects.Flare3";
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3"}) << "lacks GenFX.Effects.Flare3" << "lacks GenFX.Effects.Flare3";
+    QTest::newRow("troubles of two kinds")
+        << Packages{{"Textures/GenFX.utx", packageHolding({{"Effects", "Flare2"}})}}
+        << mapNeeds({"Botpack", "GenFX", "Relics"}, {"GenFX.Effects.Flare3"}) << "needs Botpack Relics; lacks GenFX.Effects.Flare3"
+        << "needs Botpack, Relics; lacks GenFX.Effects.Flare3";
     QTest::newRow("a damaged package") << Packages{{"Textures/city.utx", QByteArray("not a package at all, though named one")}}
-                                       << mapNeeds({"city"}) << "damaged city";
+                                       << mapNeeds({"city"}) << "damaged city" << "damaged package city";
     QTest::newRow("a name with two extensions")
         << Packages{{"System/Lego.u", packageHolding({})}, {"Textures/Lego.utx", packageHolding({})}} << mapNeeds({"Lego"})
-        << "clash Lego";
+        << "clash Lego" << "clash Lego";
 }
 
 void TestDependencies::check()
@@ -193,13 +198,16 @@ void TestDependencies::check()
     QFETCH(Packages, packages);
     QFETCH(PackageNeeds, needs);
     QFETCH(QString, field);
+    QFETCH(QString, problem);
     TestTree tree;
     const Game game(tree);
     tree.file("prefix/drive_c/Unreal/System/Unreal.ini", standardPaths);
     for (const auto &[file, bytes] : packages)
         tree.file("prefix/drive_c/Unreal/" + file, bytes);
     DependencyCheck check(*PackageIndex::ofInstallation(game.installation));
-    QCOMPARE(check.check(needs).field(), field);
+    const DependencyReport report = check.check(needs);
+    QCOMPARE(report.field(), field);
+    QCOMPARE(report.problem(), problem);
 }
 
 // The real map needs fourteen packages. An installation holds some of them, with the objects

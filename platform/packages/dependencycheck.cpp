@@ -26,7 +26,7 @@ std::string_view viewOf(QByteArrayView bytes)
 } // namespace
 
 // What the check knows of a package: its file, whether its name clashes, whether its tables
-// could be read, the packages it needs and its objects' paths in lower case.
+// could be read, the packages it needs and its objects' paths.
 struct DependencyCheck::Package
 {
     int generation = -1;
@@ -45,38 +45,36 @@ struct DependencyCheck::Package
 
 QString DependencyReport::field() const
 {
-    if (willLoad())
-        return QStringLiteral("ok");
-    QStringList kinds;
-    const auto listed = [&kinds](const char *kind, const QList<QByteArray> &names) {
-        if (!names.isEmpty())
-            kinds << QLatin1StringView(kind) + u' ' + QString::fromLatin1(names.join(' '));
-    };
-    QList<QByteArray> needs;
-    for (const Missing &package : missing)
-        needs << (package.neededBy.isEmpty() ? package.package : package.package + "<-" + package.neededBy);
-    listed("needs", needs);
-    listed("lacks", lacking);
-    listed("damaged", damaged);
-    listed("clash", clashes);
-    return kinds.join(QStringLiteral("; "));
+    return willLoad() ? QStringLiteral("ok") : describe(false);
 }
 
 QString DependencyReport::problem() const
 {
-    QStringList kinds;
-    const auto listed = [&kinds](const char *kind, const QList<QByteArray> &names) {
-        if (!names.isEmpty())
-            kinds << QLatin1StringView(kind) + QString::fromLatin1(names.join(", "));
-    };
+    return describe(true);
+}
+
+// Each kind of trouble with its names: for a person separated by commas, a chain told in
+// words; for a script by blanks, a chain as A<-B.
+QString DependencyReport::describe(bool forAPerson) const
+{
+    const QByteArray separator = forAPerson ? ", " : " ";
     QList<QByteArray> needs;
-    for (const Missing &package : missing)
-        needs << (package.neededBy.isEmpty() ? package.package : package.package + " (needed by " + package.neededBy + ')');
-    listed("needs ", needs);
-    listed("lacks ", lacking);
-    listed("damaged package ", damaged);
-    listed("clash ", clashes);
-    return kinds.join(QStringLiteral("; "));
+    for (const Missing &package : missing) {
+        if (package.neededBy.isEmpty())
+            needs << package.package;
+        else if (forAPerson)
+            needs << package.package + " (needed by " + package.neededBy + ')';
+        else
+            needs << package.package + "<-" + package.neededBy;
+    }
+    const std::pair<const char *, const QList<QByteArray> *> kinds[] = {
+        {"needs ", &needs}, {"lacks ", &lacking}, {forAPerson ? "damaged package " : "damaged ", &damaged}, {"clash ", &clashes}};
+    QStringList told;
+    for (const auto &[kind, names] : kinds) {
+        if (!names->isEmpty())
+            told << QLatin1StringView(kind) + QString::fromLatin1(names->join(separator));
+    }
+    return told.join(QStringLiteral("; "));
 }
 
 DependencyCheck::DependencyCheck(PackageIndex index)

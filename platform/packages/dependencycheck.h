@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <map>
@@ -26,7 +25,7 @@ struct DependencyReport
     };
 
     QList<Missing> missing;
-    QList<QByteArray> lacking; // "GenFX.Flare3": an object the map takes that its package lacks
+    QList<QByteArray> lacking; // "GenFX.Effects.Flare3": an object the map takes that its package lacks
     QList<QByteArray> damaged; // packages found whose tables cannot be read
     QList<QByteArray> clashes; // names found with more than one extension
 
@@ -37,6 +36,9 @@ struct DependencyReport
     // For a person, empty when the map will load: "needs Botpack (needed by MonsterHunt),
     // GenFX; lacks GenFX.Effects.Flare3; damaged package city; clash Lego".
     QString problem() const;
+
+private:
+    QString describe(bool forAPerson) const;
 };
 
 // Checks maps against one installation: each package a map needs is looked up where the game
@@ -53,7 +55,6 @@ public:
 
     // What the map needs, as the map reader gives it with MapReading::WithImports.
     DependencyReport check(const PackageNeeds &needs);
-    PackageIndex &index() { return m_index; }
 
 private:
     struct Package;

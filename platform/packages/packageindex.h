@@ -36,7 +36,6 @@ public:
     // then where the game looks is not known.
     static std::optional<PackageIndex> ofInstallation(const Installation &game);
 
-    const QList<SearchPath> &paths() const { return m_paths; }
     // Lists again the folders that changed since they were listed.
     void refresh();
     // The file the game would load for the package; nothing when it would find none.
