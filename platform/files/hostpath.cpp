@@ -110,6 +110,14 @@ HostPath HostPath::resolved() const
     return HostPath(joined(base, parts.mid(lastUp + 1)));
 }
 
+HostPath::Stamp HostPath::stamp() const
+{
+    const auto info = statOf(m_bytes);
+    if (!info)
+        return {};
+    return {qint64(info->st_size), qint64(info->st_mtim.tv_sec) * 1000000000 + info->st_mtim.tv_nsec};
+}
+
 bool HostPath::isFolder() const
 {
     const auto info = statOf(m_bytes);

@@ -49,6 +49,16 @@ public:
     // link's target. Where that cannot be resolved, the ".." stays.
     HostPath resolved() const;
 
+    // Its size and modification time (in nanoseconds), to tell whether it changed; the same
+    // nothing-stamp when it does not exist.
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modified = -1;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+    Stamp stamp() const;
+
     bool isFolder() const;
     bool isFile() const;
     bool isExecutableFile() const;

@@ -9,14 +9,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include <sys/stat.h>
 
 namespace {
-
-qint64 modifiedTime(const struct stat &status)
-{
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
 
 std::string_view viewOf(QByteArrayView bytes)
 {
@@ -33,8 +27,7 @@ struct DependencyCheck::Package
     int seenBy = -1; // the check that last met it
     QByteArray name; // as first asked for
     std::optional<HostPath> file;
-    qint64 size = -1;
-    qint64 modified = -1;
+    HostPath::Stamp stamp;
     bool clash = false;
     bool readable = false;
     QList<QByteArray> needs;
@@ -101,15 +94,12 @@ DependencyCheck::Package &DependencyCheck::packageNamed(QByteArrayView name)
     package.generation = m_generation;
     package.clash = m_index.clashes(name);
     const std::optional<HostPath> file = m_index.find(name);
-    struct stat status {};
-    if (file && ::stat(file->c_str(), &status) != 0)
-        status = {};
-    const bool same = file == package.file && status.st_size == package.size && modifiedTime(status) == package.modified;
+    const HostPath::Stamp stamp = file ? file->stamp() : HostPath::Stamp();
+    const bool same = file == package.file && stamp == package.stamp;
     package.file = file;
     if (!file || same)
         return package;
-    package.size = status.st_size;
-    package.modified = modifiedTime(status);
+    package.stamp = stamp;
     const PackageTables tables = readPackageTablesFile(file->bytes());
     package.readable = tables.readable;
     package.needs.clear();

@@ -9,19 +9,9 @@
 
 #include <QSet>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QByteArray systemSection = "Core.System";
-
-qint64 modifiedTime(const HostPath &folder)
-{
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        return -1;
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-}
 
 // A folder the settings name: relative to the program's folder, or absolute: under Wine a
 // Windows path through the prefix's drives, natively a host path. Its names are matched
@@ -96,7 +86,7 @@ std::optional<PackageIndex> PackageIndex::ofInstallation(const Installation &gam
 void PackageIndex::refresh()
 {
     for (auto listing = m_listings.begin(); listing != m_listings.end();) {
-        if (modifiedTime(listing.key()) != listing->modified)
+        if (listing.key().stamp() != listing->stamp)
             listing = m_listings.erase(listing);
         else
             ++listing;
@@ -109,7 +99,7 @@ const PackageIndex::Listing &PackageIndex::listingOf(const HostPath &folder)
     if (kept != m_listings.cend())
         return *kept;
     Listing &listing = m_listings[folder];
-    listing.modified = modifiedTime(folder);
+    listing.stamp = folder.stamp();
     KeptFolderNames names;
     for (const KeptFolderNames::Entry &entry : names.entriesOf(folder)) {
         if (!entry.isFolder)

@@ -47,7 +47,7 @@ public:
 private:
     struct Listing
     {
-        qint64 modified = -1;
+        HostPath::Stamp stamp;
         QHash<QByteArray, QList<HostPath>> byName; // "name.ext" in lower case -> its files
     };
     const Listing &listingOf(const HostPath &folder);
