@@ -1,5 +1,7 @@
 #include "platform/mapinfo/packagestream.h"
 
+#include "platform/windows1252.h"
+
 #include <QString>
 #include <algorithm>
 
@@ -10,22 +12,9 @@ constexpr qint64 windowSize = 4 * 1024;
 // A screenshot of 256x256 at one byte a pixel, and then some.
 constexpr qint64 keptWindow = 256 * 1024;
 
-// Windows-1252's characters at 0x80-0x9F; the five bytes it leaves undefined stay C1 controls
-// and are dropped with the other control characters.
-constexpr char16_t windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-bool isControl(char16_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
 void appendShown(QString &text, char16_t c)
 {
-    if (!isControl(c))
+    if (!Windows1252::isControl(c))
         text.append(QChar(c));
 }
 
@@ -33,10 +22,8 @@ QString fromWindows1252(const QByteArray &bytes)
 {
     QString text;
     text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto c = quint8(byte);
-        appendShown(text, c >= 0x80 && c < 0xA0 ? windows1252High[c - 0x80] : char16_t(c));
-    }
+    for (const char byte : bytes)
+        appendShown(text, Windows1252::toUnicode(quint8(byte)));
     return text;
 }
 
