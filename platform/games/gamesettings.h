@@ -30,6 +30,22 @@ public:
     // The file read; empty when there was none.
     const HostPath &file() const { return m_file; }
 
+    // The text with the last "Key=" line of the section given the value, and every other byte
+    // as it was: comments, blank lines, order, letter case, line endings, a byte-order mark,
+    // the blanks around the value. A missing key is added after the last line of the section's
+    // last block, a missing section at the end, each with the file's own line ending.
+    static QByteArray withValue(QByteArrayView text, QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+    // The installation's settings file and the default the game first makes it from, by
+    // their names in its program folder: Unreal.ini and Default.ini under Windows and Wine,
+    // UnrealLinux.ini and DefaultLinux.ini natively. Either may not exist.
+    struct Files
+    {
+        HostPath active;
+        HostPath defaults;
+    };
+    static Files filesOf(const Installation &game);
+
 private:
     struct Entry
     {

@@ -2,7 +2,8 @@
 // by TARNWICK_FAIL when the program starts:
 //   fork-in-child  any fork but those of the first process fails (a launcher's second fork);
 //   threads        no thread can be created but the first TARNWICK_THREADS_ALLOWED (0 when
-//                  unset), as when a process limit is reached after start-up.
+//                  unset), as when a process limit is reached after start-up;
+//   rename         every rename fails, as on a disk that fails between a write and its rename.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +15,16 @@
 namespace {
 
 using ForkFunction = pid_t (*)();
+using RenameFunction = int (*)(const char *, const char *);
 using ThreadFunction = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
 
 pid_t firstProcess = 0;
 bool failForksInChildren = false;
 bool failThreads = false;
+bool failRenames = false;
 int threadsAllowed = 0;
 ForkFunction realFork = nullptr;
+RenameFunction realRename = nullptr;
 ThreadFunction realThreadCreate = nullptr;
 
 // Everything is looked up before any fork: a child of a threaded process must not take the
@@ -31,9 +35,11 @@ __attribute__((constructor)) void chooseFailures()
     const char *chosen = std::getenv("TARNWICK_FAIL");
     failForksInChildren = chosen && std::strcmp(chosen, "fork-in-child") == 0;
     failThreads = chosen && std::strcmp(chosen, "threads") == 0;
+    failRenames = chosen && std::strcmp(chosen, "rename") == 0;
     if (const char *allowed = std::getenv("TARNWICK_THREADS_ALLOWED"))
         threadsAllowed = std::atoi(allowed);
     realFork = reinterpret_cast<ForkFunction>(::dlsym(RTLD_NEXT, "fork"));
+    realRename = reinterpret_cast<RenameFunction>(::dlsym(RTLD_NEXT, "rename"));
     realThreadCreate = reinterpret_cast<ThreadFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
 }
 
@@ -53,4 +59,13 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     if (failThreads && __atomic_fetch_sub(&threadsAllowed, 1, __ATOMIC_SEQ_CST) <= 0)
         return EAGAIN;
     return realThreadCreate(thread, attributes, run, argument);
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    if (failRenames) {
+        errno = EIO;
+        return -1;
+    }
+    return realRename(from, to);
 }

@@ -1,0 +1,118 @@
+#include "platform/files/filereplacement.h"
+
+#include "platform/files/descriptor.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(const char *what, int error)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The path with every link resolved; a file that does not exist yet keeps its name in its
+// folder's resolved path.
+HostPath followed(const HostPath &file)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(file.c_str(), resolved))
+        return HostPath(QByteArray(resolved));
+    if (errno == ENOENT && ::realpath(file.parent().c_str(), resolved))
+        return HostPath(QByteArray(resolved)) / file.fileName();
+    return file;
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// The folder's entry for the new name is made durable too, so that a crash after the rename
+// finds the new file and not an empty name.
+void flushFolder(const HostPath &folder)
+{
+    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor)
+        ::fsync(descriptor.get());
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const HostPath &file, qint64 cap)
+    : m_target(followed(file))
+    , m_cap(cap)
+{
+}
+
+QString FileReplacement::whyNot() const
+{
+    struct stat info;
+    if (::stat(m_target.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return systemError("cannot be examined", errno);
+    } else {
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("not a regular file");
+        if (info.st_size > m_cap)
+            return QStringLiteral("larger than %1 bytes").arg(m_cap);
+        // A player makes the file read-only to keep the game's settings as they are; that
+        // holds for every user, the one who may write anything too.
+        if ((info.st_mode & S_IWUSR) == 0)
+            return QStringLiteral("read-only");
+        if (::access(m_target.c_str(), R_OK | W_OK) != 0)
+            return systemError("cannot be written", errno);
+    }
+    if (::access(m_target.parent().c_str(), W_OK | X_OK) != 0)
+        return systemError("its folder cannot be written", errno);
+    return {};
+}
+
+FileRead FileReplacement::read() const
+{
+    return m_target.readRegularFile(m_cap);
+}
+
+QString FileReplacement::replace(QByteArrayView bytes) const
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        return why;
+    struct stat info;
+    const bool existed = ::stat(m_target.c_str(), &info) == 0;
+    const mode_t mode = existed ? (info.st_mode & 07777) : mode_t(0644);
+
+    QByteArray temporary = m_target.parent().bytes() + "/." + m_target.fileName() + ".tarnwick-XXXXXX";
+    const Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file)
+        return systemError("a new file cannot be made beside it", errno);
+    const auto failed = [&temporary](const char *what) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(what, error);
+    };
+    if (!writeAll(file.get(), bytes))
+        return failed("cannot be written");
+    if (::fchmod(file.get(), mode) != 0)
+        return failed("its mode cannot be kept");
+    if (::fsync(file.get()) != 0)
+        return failed("cannot be flushed to the disk");
+    if (::rename(temporary.constData(), m_target.c_str()) != 0)
+        return failed("cannot be replaced");
+    flushFolder(m_target.parent());
+    return {};
+}

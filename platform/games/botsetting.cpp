@@ -1,0 +1,88 @@
+#include "platform/games/botsetting.h"
+
+#include "platform/files/filereplacement.h"
+#include "platform/games/gamesettings.h"
+#include "platform/games/installations.h"
+
+namespace {
+
+// The game writes a settings file of some tens of kilobytes; one far larger is not its own.
+constexpr qint64 largestSettings = 1024 * 1024;
+
+constexpr QByteArrayView deathMatch = "UnrealShare.DeathMatchGame";
+constexpr QByteArrayView botsKey = "InitialBots";
+constexpr QByteArrayView listenBotsKey = "bMultiPlayerBots";
+
+QString whyNotFor(const HostPath &file, const QString &why)
+{
+    return file.text() + QStringLiteral(": ") + why;
+}
+
+} // namespace
+
+BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
+{
+    BotSetting setting;
+    const GameSettings::Files files = GameSettings::filesOf(game);
+    setting.m_file = files.active;
+    const FileReplacement replacement(files.active, largestSettings);
+    QByteArray text;
+    if (files.active.exists()) {
+        if (const QString why = replacement.whyNot(); !why.isEmpty()) {
+            setting.m_whyNot = whyNotFor(files.active, why);
+            return setting;
+        }
+        const FileRead read = replacement.read();
+        if (!read) {
+            setting.m_whyNot = whyNotFor(files.active, read.why(largestSettings));
+            return setting;
+        }
+        text = read.bytes;
+    } else {
+        setting.m_madeFrom = files.defaults;
+        const FileRead read = files.defaults.readRegularFile(largestSettings);
+        if (!read) {
+            setting.m_whyNot = whyNotFor(files.defaults, read.why(largestSettings));
+            return setting;
+        }
+        if (const QString why = replacement.whyNot(); !why.isEmpty()) {
+            setting.m_whyNot = whyNotFor(files.active, why);
+            return setting;
+        }
+        text = read.bytes;
+    }
+    const GameSettings settings = GameSettings::parse(text);
+    bool counted = false;
+    if (settings.value(deathMatch, botsKey).toInt(&counted) != bots || !counted)
+        setting.m_lines.append(botsKey.toByteArray() + '=' + QByteArray::number(bots));
+    if (listen && bots > 0 && settings.value(deathMatch, listenBotsKey).compare("True", Qt::CaseInsensitive) != 0)
+        setting.m_lines.append(listenBotsKey.toByteArray() + "=True");
+    if (setting.m_lines.isEmpty())
+        setting.m_madeFrom = {};
+    return setting;
+}
+
+QByteArray BotSetting::changed(QByteArray text) const
+{
+    for (const QByteArray &line : m_lines) {
+        const qsizetype equals = line.indexOf('=');
+        text = GameSettings::withValue(text, deathMatch, line.first(equals), line.sliced(equals + 1));
+    }
+    return text;
+}
+
+QString BotSetting::apply() const
+{
+    if (!m_whyNot.isEmpty())
+        return m_whyNot;
+    if (m_lines.isEmpty())
+        return {};
+    const FileReplacement replacement(m_file, largestSettings);
+    const HostPath &source = m_madeFrom.isEmpty() ? replacement.target() : m_madeFrom;
+    const FileRead read = source.readRegularFile(largestSettings);
+    if (!read)
+        return whyNotFor(source, read.why(largestSettings));
+    if (const QString why = replacement.replace(changed(read.bytes)); !why.isEmpty())
+        return whyNotFor(m_file, why);
+    return {};
+}

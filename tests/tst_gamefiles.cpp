@@ -1,0 +1,333 @@
+// The game's own files as a match reads and writes them: the game types and mutators its text
+// files list, and the bots set in its settings file without losing a byte of it.
+#include "platform/files/filereplacement.h"
+#include "platform/games/botsetting.h"
+#include "platform/games/gamecatalog.h"
+#include "platform/games/gamesettings.h"
+#include "platform/games/installations.h"
+#include "testtree.h"
+
+#include <QDirIterator>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Installation wineGame(const TestTree &tree)
+{
+    Installation game;
+    game.source = Installation::Source::WinePrefix;
+    game.gameFolder = HostPath(tree.path(QStringLiteral("Unreal")).toUtf8());
+    return game;
+}
+
+QByteArray utf16(const QString &text)
+{
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QStringList names(const QList<GameClass> &classes)
+{
+    QStringList found;
+    for (const GameClass &c : classes)
+        found << c.name + u'|' + c.shown + u'|' + c.help;
+    return found;
+}
+
+const QByteArray deathMatchIni = "[Engine.Engine]\r\nGameRenderDevice=SoftDrv.SoftwareRenderDevice\r\n\r\n"
+                                 "[UnrealShare.DeathMatchGame]\r\nFragLimit=20\r\nInitialBots=4\r\n\r\n"
+                                 "[UnrealShare.CoopGame]\r\nbNoFriendlyFire=False\r\n";
+
+} // namespace
+
+class TestGameFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textFilesListGameTypesAndMutators_data();
+    void textFilesListGameTypesAndMutators();
+    void catalogReadsTheInstallationsFolders();
+    void settingEditsOnlyItsLine_data();
+    void settingEditsOnlyItsLine();
+    void replacementKeepsModeAndFollowsLinks();
+    void replacementRefusesFilesNotTheGames_data();
+    void replacementRefusesFilesNotTheGames();
+    void failedRenameLeavesTheOldFile();
+    void botsAreWrittenOnlyWhenTheyDiffer();
+    void settingsFileIsMadeFromItsDefault();
+    void unwritableSettingsAreTold();
+};
+
+void TestGameFiles::textFilesListGameTypesAndMutators_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("gameTypes");
+    QTest::addColumn<QStringList>("mutators");
+
+    QTest::newRow("game type named by its section")
+        << QByteArray("[Public]\nObject=(Name=UnrealI.DarkMatch,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "[DarkMatch]\nGameName=\"Dark Match\"\n")
+        << QStringList{"UnrealI.DarkMatch|Dark Match|"} << QStringList{};
+    QTest::newRow("game type without a section shows its class")
+        << QByteArray("[public]\r\nObject=(Name=UnrealShare.TeamGame,Class=Class,MetaClass=Engine.GameInfo)\r\n")
+        << QStringList{"UnrealShare.TeamGame|TeamGame|"} << QStringList{};
+    QTest::newRow("several lines, sorted by shown name, metaclass in any case")
+        << QByteArray("[PUBLIC]\nObject=(Name=A.Zeta,Class=Class,MetaClass=engine.gameinfo)\n"
+                      "Object=(Name=A.Alpha,Class=Class,metaclass=ENGINE.GAMEINFO)\n"
+                      "Object=(Name=A.Mid,Class=Class,MetaClass=Engine.Mutator,Description=\"Middle,In between\")\n")
+        << QStringList{"A.Alpha|Alpha|", "A.Zeta|Zeta|"} << QStringList{"A.Mid|Middle|In between"};
+    QTest::newRow("a quoted description keeps its commas for the help")
+        << QByteArray("[Public]\nObject=(Name=Arena.Rockets,Class=Class,MetaClass=Engine.Mutator,"
+                      "Description=\"Rocket Arena,Rockets only, no health, no armour\")\n")
+        << QStringList{} << QStringList{"Arena.Rockets|Rocket Arena|Rockets only, no health, no armour"};
+    QTest::newRow("a mutator without description shows its class")
+        << QByteArray("[Public]\nObject=(Name=Pkg.Quiet,Class=Class,MetaClass=Engine.Mutator)\n")
+        << QStringList{} << QStringList{"Pkg.Quiet|Quiet|"};
+    QTest::newRow("internal game types and other classes are not offered")
+        << QByteArray("[Public]\nObject=(Name=UnrealShare.UnrealGameInfo,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=UnrealShare.VRikersGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=Engine.EntryGameInfo,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=UnrealShare.Male1,Class=Class,MetaClass=UnrealShare.UnrealiPlayer)\n"
+                      "Object=(Name=UnrealShare.CoopGame,Class=Class,MetaClass=Engine.GameInfo)\n")
+        << QStringList{"UnrealShare.CoopGame|CoopGame|"} << QStringList{};
+    QTest::newRow("lines outside the public section are not read")
+        << QByteArray("[Other]\nObject=(Name=A.B,Class=Class,MetaClass=Engine.GameInfo)\n") << QStringList{} << QStringList{};
+    QTest::newRow("hostile names are passed over")
+        << QByteArray("[Public]\nObject=(Name=Pkg.X?Listen,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=\"Pkg.X\"\",Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=Pkg.With Space,Class=Class,MetaClass=Engine.Mutator)\n"
+                      "Object=(Name=../System/Pkg.X,Class=Class,MetaClass=Engine.Mutator)\n"
+                      "Object=(Name=Pkg.A.B,Class=Class,MetaClass=Engine.Mutator)\n"
+                      "Object=(Name=Pkg,Class=Class,MetaClass=Engine.Mutator)\n"
+                      "Object=(Name=Pkg.Fine_1,Class=Class,MetaClass=Engine.Mutator)\n")
+        << QStringList{} << QStringList{"Pkg.Fine_1|Fine_1|"};
+    QTest::newRow("UTF-16 with its mark")
+        << utf16("[Public]\r\nObject=(Name=A.B,MetaClass=Engine.Mutator,Description=\"\u00C9t\u00E9,Summer\")\r\n")
+        << QStringList{} << QStringList{"A.B|\u00C9t\u00E9|Summer"};
+    QTest::newRow("Windows-1252 text and control characters")
+        << QByteArray("[Public]\nObject=(Name=A.B,MetaClass=Engine.Mutator,Description=\"It\x92s\x07,\x93Hi\x94\")\n")
+        << QStringList{} << QStringList{"A.B|It\u2019s|\u201CHi\u201D"};
+}
+
+void TestGameFiles::textFilesListGameTypesAndMutators()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, gameTypes);
+    QFETCH(QStringList, mutators);
+    GameCatalog catalog;
+    catalog.addTextFile(text);
+    QCOMPARE(names(catalog.gameTypes()), gameTypes);
+    QCOMPARE(names(catalog.mutators()), mutators);
+}
+
+void TestGameFiles::catalogReadsTheInstallationsFolders()
+{
+    const TestTree tree;
+    const QByteArray deathMatch = "[Public]\nObject=(Name=UnrealShare.DeathMatchGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+                                  "[DeathMatchGame]\nGameName=\"DeathMatch\"\n";
+    tree.file(QStringLiteral("Unreal/System/UnrealShare.int"), deathMatch);
+    tree.file(QStringLiteral("Unreal/System/Zeta.INT"),
+              "[Public]\nObject=(Name=UnrealShare.DeathMatchGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+              "[DeathMatchGame]\nGameName=\"Renamed\"\n");
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), "[Public]\nObject=(Name=Not.Read,MetaClass=Engine.GameInfo)\n");
+    const Installation game = wineGame(tree);
+    GameCatalog stock = GameCatalog::ofInstallation(game);
+    QCOMPARE(names(stock.gameTypes()), QStringList{"UnrealShare.DeathMatchGame|DeathMatch|"});
+    QVERIFY(!stock.isCommunityPatch());
+
+    tree.file(QStringLiteral("Unreal/SystemLocalized/int/Arena.int"),
+              "[Public]\nObject=(Name=Arena.Arena,MetaClass=Engine.Mutator,Description=\"Arena,One weapon\")\n");
+    GameCatalog patched = GameCatalog::ofInstallation(game);
+    QVERIFY(patched.isCommunityPatch());
+    QCOMPARE(names(patched.mutators()), QStringList{"Arena.Arena|Arena|One weapon"});
+}
+
+void TestGameFiles::settingEditsOnlyItsLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("LF") << QByteArray("[UnrealShare.DeathMatchGame]\nFragLimit=20\nInitialBots=4\nTimeLimit=0\n")
+                        << QByteArray("[UnrealShare.DeathMatchGame]\nFragLimit=20\nInitialBots=8\nTimeLimit=0\n");
+    QTest::newRow("CRLF, blanks and trailing spaces")
+        << QByteArray("[UnrealShare.DeathMatchGame]\r\n  InitialBots = 4  \r\n\r\n")
+        << QByteArray("[UnrealShare.DeathMatchGame]\r\n  InitialBots = 8  \r\n\r\n");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[UnrealShare.DeathMatchGame]\r\nInitialBots=4\r\n")
+                                     << QByteArray("\xEF\xBB\xBF[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n");
+    QTest::newRow("letter case kept") << QByteArray("[unrealshare.deathmatchgame]\ninitialbots=4\n")
+                                      << QByteArray("[unrealshare.deathmatchgame]\ninitialbots=8\n");
+    QTest::newRow("the section twice: its last key")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=1\n[A]\nInitialBots=5\n[UnrealShare.DeathMatchGame]\nInitialBots=2\n")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=1\n[A]\nInitialBots=5\n[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+    QTest::newRow("the section twice, the key in the first")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=1\n\n[UnrealShare.DeathMatchGame]\nFragLimit=3\n")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n\n[UnrealShare.DeathMatchGame]\nFragLimit=3\n");
+    QTest::newRow("the key twice: the last")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=1\nInitialBots=2\nFragLimit=3\n")
+        << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=1\nInitialBots=8\nFragLimit=3\n");
+    QTest::newRow("a comment is no key")
+        << QByteArray("[UnrealShare.DeathMatchGame]\r\n; InitialBots=3 for a small map\r\nInitialBots=4\r\n; end\r\n")
+        << QByteArray("[UnrealShare.DeathMatchGame]\r\n; InitialBots=3 for a small map\r\nInitialBots=8\r\n; end\r\n");
+    QTest::newRow("the key missing: after the section's last line")
+        << QByteArray("[A]\r\nx=1\r\n\r\n[UnrealShare.DeathMatchGame]\r\nFragLimit=20\r\n\r\n[B]\r\ny=2\r\n")
+        << QByteArray("[A]\r\nx=1\r\n\r\n[UnrealShare.DeathMatchGame]\r\nFragLimit=20\r\nInitialBots=8\r\n\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("the key missing from an empty section")
+        << QByteArray("[UnrealShare.DeathMatchGame]\n[B]\n") << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n[B]\n");
+    QTest::newRow("the section missing") << QByteArray("[A]\r\nx=1\r\n")
+                                         << QByteArray("[A]\r\nx=1\r\n\r\n[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n");
+    QTest::newRow("no final newline") << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=4")
+                                      << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8");
+    QTest::newRow("no final newline, the key missing") << QByteArray("[UnrealShare.DeathMatchGame]\nFragLimit=20")
+                                                       << QByteArray("[UnrealShare.DeathMatchGame]\nFragLimit=20\nInitialBots=8");
+    QTest::newRow("no final newline, the section missing")
+        << QByteArray("[A]\nx=1") << QByteArray("[A]\nx=1\n\n[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+    QTest::newRow("an empty file") << QByteArray() << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+    QTest::newRow("an empty value") << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=\n")
+                                    << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+}
+
+void TestGameFiles::settingEditsOnlyItsLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QByteArray edited = GameSettings::withValue(before, "UnrealShare.DeathMatchGame", "InitialBots", "8");
+    QCOMPARE(edited, after);
+    QCOMPARE(GameSettings::parse(edited).value("UnrealShare.DeathMatchGame", "InitialBots"), QByteArray("8"));
+}
+
+void TestGameFiles::replacementKeepsModeAndFollowsLinks()
+{
+    const TestTree tree;
+    tree.file(QStringLiteral("real/Unreal.ini"), "old");
+    QVERIFY(::chmod(tree.path(QStringLiteral("real/Unreal.ini")).toUtf8(), 0640) == 0);
+    tree.link(QStringLiteral("System/Unreal.ini"), tree.path(QStringLiteral("real/Unreal.ini")));
+    const FileReplacement replacement(HostPath(tree.path(QStringLiteral("System/Unreal.ini")).toUtf8()), 1024);
+    QCOMPARE(replacement.whyNot(), QString());
+    QCOMPARE(replacement.replace("new bytes"), QString());
+
+    QVERIFY(QFileInfo(tree.path(QStringLiteral("System/Unreal.ini"))).isSymLink());
+    QCOMPARE(readAll(tree.path(QStringLiteral("real/Unreal.ini"))), QByteArray("new bytes"));
+    struct stat info;
+    QVERIFY(::stat(tree.path(QStringLiteral("real/Unreal.ini")).toUtf8(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("real"))), QStringList{"Unreal.ini"});
+}
+
+void TestGameFiles::replacementRefusesFilesNotTheGames_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("folder") << "folder" << "not a regular file";
+    QTest::newRow("2 MB") << "large" << "larger than 1048576 bytes";
+    QTest::newRow("read-only") << "read-only" << "read-only";
+}
+
+void TestGameFiles::replacementRefusesFilesNotTheGames()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const TestTree tree;
+    const QString path = tree.path(QStringLiteral("Unreal.ini"));
+    if (kind == u"fifo")
+        QVERIFY(::mkfifo(path.toUtf8(), 0644) == 0);
+    else if (kind == u"folder")
+        tree.folder(QStringLiteral("Unreal.ini"));
+    else
+        tree.file(QStringLiteral("Unreal.ini"), QByteArray(kind == u"large" ? 2 * 1024 * 1024 : 10, 'x'));
+    if (kind == u"read-only")
+        QVERIFY(::chmod(path.toUtf8(), 0444) == 0);
+    const QByteArray before = kind == u"fifo" || kind == u"folder" ? QByteArray() : readAll(path);
+
+    const FileReplacement replacement(HostPath(path.toUtf8()), 1024 * 1024);
+    QCOMPARE(replacement.whyNot(), why);
+    QCOMPARE(replacement.replace("new"), why);
+    if (!before.isEmpty())
+        QCOMPARE(readAll(path), before);
+    QCOMPARE(entriesOf(tree.path()), QStringList{"Unreal.ini"});
+}
+
+// Run with the failure shim refusing renames: the new file is written and flushed, then the
+// rename fails.
+void TestGameFiles::failedRenameLeavesTheOldFile()
+{
+    if (qgetenv("TARNWICK_FAIL") != "rename")
+        QSKIP("runs with renames refused (CTest: gamefiles_rename_fails)");
+    const TestTree tree;
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), deathMatchIni);
+    const BotSetting setting = BotSetting::of(wineGame(tree), 12, false);
+    QCOMPARE(setting.whyNot(), QString());
+    const QString why = setting.apply();
+    QVERIFY2(why.endsWith(u"cannot be replaced: Input/output error"), qPrintable(why));
+    QVERIFY(why.contains(u"Unreal.ini"));
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), deathMatchIni);
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("Unreal/System"))), QStringList{"Unreal.ini"});
+}
+
+void TestGameFiles::botsAreWrittenOnlyWhenTheyDiffer()
+{
+    const TestTree tree;
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), deathMatchIni);
+    tree.file(QStringLiteral("Unreal/System/Default.ini"), "[UnrealShare.DeathMatchGame]\nInitialBots=0\n");
+    const Installation game = wineGame(tree);
+    QCOMPARE(BotSetting::of(game, 4, false).lines(), QList<QByteArray>{});
+    QCOMPARE(BotSetting::of(game, 4, true).lines(), QList<QByteArray>{"bMultiPlayerBots=True"});
+    QCOMPARE(BotSetting::of(game, 0, true).lines(), QList<QByteArray>{"InitialBots=0"});
+
+    const BotSetting setting = BotSetting::of(game, 9, true);
+    QCOMPARE(setting.lines(), (QList<QByteArray>{"InitialBots=9", "bMultiPlayerBots=True"}));
+    QVERIFY(setting.madeFrom().isEmpty());
+    QCOMPARE(setting.apply(), QString());
+    QByteArray expected = deathMatchIni;
+    expected.replace("InitialBots=4\r\n", "InitialBots=9\r\nbMultiPlayerBots=True\r\n");
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), expected);
+    QCOMPARE(BotSetting::of(game, 9, true).lines(), QList<QByteArray>{});
+}
+
+void TestGameFiles::settingsFileIsMadeFromItsDefault()
+{
+    const TestTree tree;
+    const QByteArray defaults = "; the game's defaults\n[UnrealShare.DeathMatchGame]\nInitialBots=0\n";
+    tree.file(QStringLiteral("Unreal/System/Default.ini"), defaults);
+    const BotSetting setting = BotSetting::of(wineGame(tree), 3, false);
+    QVERIFY(setting.madeFrom().bytes().endsWith("/System/Default.ini"));
+    QVERIFY(setting.file().bytes().endsWith("/System/Unreal.ini"));
+    QCOMPARE(setting.apply(), QString());
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Default.ini"))), defaults);
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))),
+             QByteArray("; the game's defaults\n[UnrealShare.DeathMatchGame]\nInitialBots=3\n"));
+}
+
+void TestGameFiles::unwritableSettingsAreTold()
+{
+    const TestTree tree;
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), deathMatchIni);
+    const QString path = tree.path(QStringLiteral("Unreal/System/Unreal.ini"));
+    QVERIFY(::chmod(path.toUtf8(), 0444) == 0);
+    const BotSetting setting = BotSetting::of(wineGame(tree), 12, false);
+    QCOMPARE(setting.whyNot(), path + QStringLiteral(": read-only"));
+    QCOMPARE(setting.apply(), setting.whyNot());
+    QCOMPARE(readAll(path), deathMatchIni);
+
+    const TestTree empty;
+    empty.folder(QStringLiteral("Unreal/System"));
+    const BotSetting nothing = BotSetting::of(wineGame(empty), 12, false);
+    QVERIFY2(nothing.whyNot().contains(u"Default.ini: cannot be opened"), qPrintable(nothing.whyNot()));
+    QCOMPARE(entriesOf(empty.path(QStringLiteral("Unreal/System"))), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(TestGameFiles)
+#include "tst_gamefiles.moc"
