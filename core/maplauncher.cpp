@@ -13,14 +13,6 @@ const QString noSelectionText = QStringLiteral("You must select a map to play fr
 const QString noSelectionTitle = QStringLiteral("No Map Selected!");
 const QString launchFailedTitle = QStringLiteral("Cannot Start Level");
 
-// A handler registered as "...\Unreal.exe" "%1" gets the address inside quotes: a quote in
-// it would end them and hand the game arguments of the file's choosing.
-bool fitsAQuotedTemplate(const QString &fileName)
-{
-    return std::none_of(fileName.begin(), fileName.end(),
-                        [](QChar c) { return WindowsNames::isForbidden(c.unicode()); });
-}
-
 } // namespace
 
 const QString MapLauncher::webSiteHost = QStringLiteral("www.brackenfold.example");
@@ -31,9 +23,38 @@ MapLauncher::MapLauncher(Platform &platform, MapWindow window)
 {
 }
 
-QString MapLauncher::mapCommand(const QString &fileName)
+// A handler registered as "...\Unreal.exe" "%1" gets the address inside quotes: a quote in
+// it would end them and hand the game arguments of the file's choosing.
+bool MapLauncher::fitsAQuotedTemplate(const QString &fileName)
 {
-    return QStringLiteral("start.exe unreal://") + fileName;
+    return std::none_of(fileName.begin(), fileName.end(),
+                        [](QChar c) { return WindowsNames::isForbidden(c.unicode()); });
+}
+
+QString MapLauncher::mapCommand(const QString &fileName, const MatchOptions &options)
+{
+    return QStringLiteral("start.exe unreal://") + fileName + addressOptions(options);
+}
+
+// Class names reach the address only as Package.Class: a name of any other form is left out,
+// whoever made it.
+QString MapLauncher::addressOptions(const MatchOptions &options)
+{
+    QString address;
+    if (isClassName(options.gameClass))
+        address += QStringLiteral("?Game=") + options.gameClass;
+    if (options.difficulty)
+        address += QStringLiteral("?Difficulty=") + QString::number(*options.difficulty);
+    QStringList mutators;
+    for (const QString &mutator : options.mutators) {
+        if (isClassName(mutator))
+            mutators << mutator;
+    }
+    if (!mutators.isEmpty())
+        address += QStringLiteral("?Mutator=") + mutators.join(u',');
+    if (options.listen)
+        address += QStringLiteral("?Listen");
+    return address;
 }
 
 QString MapLauncher::webCommand()
@@ -48,7 +69,20 @@ void MapLauncher::launchSelectedMap(EntryPoint entry)
             tellUser(noSelectionText, noSelectionTitle);
         return;
     }
-    const QString fileName = m_window.File1.selectedName();
+    start(m_window.File1.selectedName(), {});
+}
+
+void MapLauncher::startMatch(const MatchOptions &options)
+{
+    if (m_window.File1.selectedName().isEmpty()) {
+        tellUser(noSelectionText, noSelectionTitle);
+        return;
+    }
+    start(m_window.File1.selectedName(), options);
+}
+
+void MapLauncher::start(const QString &fileName, const MatchOptions &options)
+{
     if (!fitsAQuotedTemplate(fileName)) {
         tellUser(QStringLiteral("The level \"%1\" could not be started: its name holds a character that "
                                 "Windows does not allow in names.")
@@ -56,7 +90,14 @@ void MapLauncher::launchSelectedMap(EntryPoint entry)
                  launchFailedTitle);
         return;
     }
-    const QString command = mapCommand(fileName);
+    // A plain start leaves the game's settings as they are.
+    const bool plain = options == MatchOptions{};
+    if (const QString why = plain ? QString() : m_platform.prepareMatch(options); !why.isEmpty()) {
+        tellUser(QStringLiteral("The level could not be started: the game's settings cannot take the bots.\r%1").arg(why),
+                 launchFailedTitle);
+        return;
+    }
+    const QString command = mapCommand(fileName, options);
     try {
         m_platform.runCommand(command, WindowMode::ShowMinimized);
     } catch (const PlatformError &) {

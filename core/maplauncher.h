@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mapwindow.h"
+#include "platform/matchoptions.h"
 
 #include <QString>
 
@@ -18,12 +19,21 @@ public:
     MapLauncher(Platform &platform, MapWindow window);
 
     void launchSelectedMap(EntryPoint entry);
+    // Starts the selected map as a match set up with options: its bots go to the game's
+    // settings first, and a settings file that cannot take them is told, and nothing starts.
+    void startMatch(const MatchOptions &options);
     void openWebSite();
 
-    static QString mapCommand(const QString &fileName);
+    // The address's options follow the map's name in its one argument.
+    static QString mapCommand(const QString &fileName, const MatchOptions &options = {});
+    // "?Game=Package.Class?Difficulty=N?Mutator=A,B?Listen", each only when set.
+    static QString addressOptions(const MatchOptions &options);
+    // Whether the name can be handed to the game's handler at all (see the template below).
+    static bool fitsAQuotedTemplate(const QString &fileName);
     static QString webCommand();
 
 private:
+    void start(const QString &fileName, const MatchOptions &options);
     void tellUser(const QString &text, const QString &title);
 
     Platform &m_platform;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/enumeration.h"
+#include "platform/matchoptions.h"
 
 #include <QString>
 
@@ -36,6 +37,14 @@ public:
     virtual void setPointer(Pointer pointer) = 0;
     // Ends the process at once: no further handler runs.
     [[noreturn]] virtual void endProgram() = 0;
+    // Sets what a match needs in the game's own settings before it starts (its bots), in the
+    // installation the launcher would start. Returns which file cannot take it and why, or
+    // empty text.
+    virtual QString prepareMatch(const MatchOptions &options)
+    {
+        Q_UNUSED(options);
+        return {};
+    }
     // The map folder of a game installation that Wine, a game launcher or a native build
     // keeps, as the program writes it; empty text when there is none.
     virtual QString installedMapFolder() const { return {}; }

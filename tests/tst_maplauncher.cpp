@@ -5,6 +5,7 @@
 
 using Entry = MapLauncher::EntryPoint;
 Q_DECLARE_METATYPE(MapLauncher::EntryPoint)
+Q_DECLARE_METATYPE(MatchOptions)
 
 class TestMapLauncher : public QObject
 {
@@ -21,6 +22,10 @@ private slots:
     void nameThatCouldBreakQuotingIsRefused();
     void webLink();
     void webLinkFailsSilently();
+    void matchOptionsFollowTheMapsName_data();
+    void matchOptionsFollowTheMapsName();
+    void matchStartsAfterItsBots();
+    void settingsThatRefuseTheBotsStartNothing();
 };
 
 void TestMapLauncher::launchesSelectedMap_data()
@@ -132,6 +137,54 @@ void TestMapLauncher::nameThatCouldBreakQuotingIsRefused()
     QVERIFY(form.platform.commands.isEmpty());
     QCOMPARE(form.platform.log, (QStringList{"hide", "message:Cannot Start Level", "show"}));
     QVERIFY(form.platform.messages.first().prompt.contains(selected));
+}
+
+void TestMapLauncher::matchOptionsFollowTheMapsName_data()
+{
+    QTest::addColumn<MatchOptions>("options");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("as the map says") << MatchOptions{} << "unreal://DM-Deck16.unr";
+    QTest::newRow("game type") << MatchOptions{QStringLiteral("UnrealI.DarkMatch"), {}, {}, {}, false}
+                               << "unreal://DM-Deck16.unr?Game=UnrealI.DarkMatch";
+    QTest::newRow("difficulty") << MatchOptions{{}, 2, {}, {}, false} << "unreal://DM-Deck16.unr?Difficulty=2";
+    QTest::newRow("easy is a difficulty too") << MatchOptions{{}, 0, {}, {}, false} << "unreal://DM-Deck16.unr?Difficulty=0";
+    QTest::newRow("bots are no address option") << MatchOptions{{}, {}, 8, {}, false} << "unreal://DM-Deck16.unr";
+    QTest::newRow("mutators") << MatchOptions{{}, {}, {}, {QStringLiteral("Arena.Rockets"), QStringLiteral("Pkg.Low_G")}, false}
+                              << "unreal://DM-Deck16.unr?Mutator=Arena.Rockets,Pkg.Low_G";
+    QTest::newRow("listen") << MatchOptions{{}, {}, {}, {}, true} << "unreal://DM-Deck16.unr?Listen";
+    QTest::newRow("together")
+        << MatchOptions{QStringLiteral("UnrealShare.DeathMatchGame"), 6, 12, {QStringLiteral("A.B")}, true}
+        << "unreal://DM-Deck16.unr?Game=UnrealShare.DeathMatchGame?Difficulty=6?Mutator=A.B?Listen";
+    QTest::newRow("names not Package.Class are left out")
+        << MatchOptions{QStringLiteral("Pkg.X?Listen"), {}, {}, {QStringLiteral("A.B?Game=C.D"), QStringLiteral("Ok.Fine")}, false}
+        << "unreal://DM-Deck16.unr?Mutator=Ok.Fine";
+}
+
+void TestMapLauncher::matchOptionsFollowTheMapsName()
+{
+    QFETCH(MatchOptions, options);
+    QFETCH(QString, address);
+    QCOMPARE(MapLauncher::mapCommand(QStringLiteral("DM-Deck16.unr"), options), QStringLiteral("start.exe ") + address);
+}
+
+void TestMapLauncher::matchStartsAfterItsBots()
+{
+    FakeForm form;
+    form.File1.selected = QStringLiteral("DM-Deck16.unr");
+    MapLauncher(form.platform, form.window()).startMatch(MatchOptions{QStringLiteral("UnrealI.DarkMatch"), 1, 8, {}, false});
+    QCOMPARE(form.platform.log, (QStringList{"bots:8", "run:start.exe unreal://DM-Deck16.unr?Game=UnrealI.DarkMatch?Difficulty=1"}));
+}
+
+void TestMapLauncher::settingsThatRefuseTheBotsStartNothing()
+{
+    FakeForm form;
+    form.File1.selected = QStringLiteral("DM-Deck16.unr");
+    form.platform.matchRefusal = QStringLiteral("/games/Unreal/System/Unreal.ini: read-only");
+    MapLauncher(form.platform, form.window()).startMatch(MatchOptions{{}, {}, 8, {}, false});
+    QVERIFY(form.platform.commands.isEmpty());
+    QCOMPARE(form.platform.log, (QStringList{"bots:8", "hide", "message:Cannot Start Level", "show"}));
+    QVERIFY(form.platform.messages.first().prompt.endsWith(u"\r/games/Unreal/System/Unreal.ini: read-only"));
 }
 
 void TestMapLauncher::webLink()

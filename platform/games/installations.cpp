@@ -524,3 +524,17 @@ HostPath firstPrefix(const QList<Installation> &installations)
     }
     return {};
 }
+
+const Installation *startUpInstallationOf(const QList<Installation> &installations, const DriveTable &drives)
+{
+    QList<const Installation *> ordered;
+    for (const Installation &game : installations)
+        ordered.append(&game);
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [&drives](const Installation *game) { return game->prefix == drives.winePrefix(); });
+    for (const Installation *game : ordered) {
+        if (!drives.windowsPathOf(game->mapsFolder).isEmpty())
+            return game;
+    }
+    return nullptr;
+}

@@ -89,3 +89,9 @@ private:
 
 // The first of the installations' Wine prefixes; empty when none has one.
 HostPath firstPrefix(const QList<Installation> &installations);
+
+class DriveTable;
+
+// The installation the program opens on at start-up: the first whose maps folder the drives
+// reach, those in the drives' own prefix first; none when the drives reach none.
+const Installation *startUpInstallationOf(const QList<Installation> &installations, const DriveTable &drives);

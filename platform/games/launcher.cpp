@@ -145,7 +145,8 @@ bool Launcher::startDetached(const HostPath &program, const QList<QByteArray> &a
     for (const auto &[name, value] : variables)
         environment.insert(name, value);
     const QList<QByteArray> &entries = environment.entries();
-    const bool started = spawnDetached(program.bytes(), arguments, {entries.begin(), entries.end()}, workingFolder.bytes());
+    const bool started = m_starter ? m_starter(program, arguments, environment, workingFolder)
+                                   : spawnDetached(program.bytes(), arguments, {entries.begin(), entries.end()}, workingFolder.bytes());
     qCDebug(launchLog) << (started ? "started" : "could not start") << program.text() << arguments << "in" << workingFolder.text();
     return started;
 }
@@ -227,9 +228,7 @@ const Installation *Launcher::gameOfPrefix() const
     return firstGame([this](const Installation &game) { return game.prefix == m_winePrefix; });
 }
 
-// The installation that holds the folder shown, else the one found at start-up, else the
-// one in the prefix whose drives the program uses.
-const Installation *Launcher::gameToStart() const
+const Installation *Launcher::installationToStart() const
 {
     const HostPath shown = m_shownFolder ? m_shownFolder() : HostPath();
     const Installation *holder = shown.isEmpty() ? nullptr : firstGame([&shown](const Installation &game) {
@@ -244,7 +243,7 @@ const Installation *Launcher::gameToStart() const
 
 bool Launcher::openThroughGame(const QString &address) const
 {
-    const Installation *game = gameToStart();
+    const Installation *game = installationToStart();
     if (!game)
         return false;
     const HostPath program = findOnPath(game->start.program);

@@ -29,6 +29,16 @@ public:
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, WindowMode windowMode) const;
 
+    // The installation that holds the folder shown, else the one found at start-up, else the
+    // one in the prefix whose drives the program uses; none when there is none.
+    const Installation *installationToStart() const;
+
+    // What starts a program, in place of starting it detached: a dry run records it. Returns
+    // whether the program started.
+    using Starter = std::function<bool(const HostPath &program, const QList<QByteArray> &arguments,
+                                       const HostEnvironment &environment, const HostPath &workingFolder)>;
+    void setStarter(Starter starter) { m_starter = std::move(starter); }
+
 private:
     HostPath findOnPath(const QByteArray &program) const;
     bool startDetached(const HostPath &program, const QList<QByteArray> &arguments,
@@ -37,7 +47,6 @@ private:
     bool openThroughDesktop(const QString &scheme, const QString &address) const;
     bool openThroughGame(const QString &address) const;
     const Installation *firstGame(const std::function<bool(const Installation &)> &rule) const;
-    const Installation *gameToStart() const;
     const Installation *gameOfPrefix() const;
     bool wineRegistersScheme(const QString &scheme) const;
 
@@ -47,4 +56,5 @@ private:
     QList<Installation> m_games;
     HostPath m_startUpGame;
     std::function<HostPath()> m_shownFolder;
+    Starter m_starter;
 };

@@ -1,5 +1,6 @@
 #include "platform/qt/qtplatform.h"
 
+#include "platform/games/botsetting.h"
 #include "platform/packages/dependencycheck.h"
 #include "platform/platformerror.h"
 #include "platform/qt/captionlabel.h"
@@ -129,17 +130,20 @@ HostPath QtPlatform::shownHostFolder() const
 // the prefix whose drives the program uses come first, then any other that a drive reaches.
 const Installation *QtPlatform::startUpInstallation() const
 {
-    QList<const Installation *> ordered;
-    for (const Installation &game : m_installations)
-        ordered.append(&game);
-    std::stable_partition(ordered.begin(), ordered.end(), [this](const Installation *game) {
-        return game->prefix == m_fileSystem.drives().winePrefix();
-    });
-    for (const Installation *game : ordered) {
-        if (!m_fileSystem.drives().windowsPathOf(game->mapsFolder).isEmpty())
-            return game;
-    }
-    return nullptr;
+    return startUpInstallationOf(m_installations, m_fileSystem.drives());
+}
+
+const Installation *QtPlatform::installationToStart() const
+{
+    return m_launcher.installationToStart();
+}
+
+QString QtPlatform::prepareMatch(const MatchOptions &options)
+{
+    const Installation *game = installationToStart();
+    if (!options.bots || !game)
+        return {};
+    return BotSetting::of(*game, *options.bots, options.listen).apply();
 }
 
 MapInfoStore::LoadCheck QtPlatform::loadCheck() const

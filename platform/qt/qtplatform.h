@@ -37,6 +37,9 @@ public:
     void setShownFolder(std::function<QString()> windowsFolder);
 
     FileSystem &fileSystem() { return m_fileSystem; }
+    // The installation a start would start: the one that holds the folder shown, else the
+    // start-up one; none when there is none.
+    const Installation *installationToStart() const;
     // Whether the game will find what a map needs, checked against the installation that holds
     // the map, else the start-up one; for the map list's store.
     MapInfoStore::LoadCheck loadCheck() const;
@@ -44,6 +47,7 @@ public:
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
     void runCommand(const QString &commandLine, WindowMode windowMode) override;
+    QString prepareMatch(const MatchOptions &options) override;
     void pumpEvents() override;
     ScreenMetrics screen() const override;
     void setPointer(Pointer pointer) override;

@@ -110,3 +110,9 @@ MapWindow FakeForm::window()
 {
     return MapWindow{Form1, Label1, Label2, Label3, Dir1, File1, List1};
 }
+
+QString FakePlatform::prepareMatch(const MatchOptions &options)
+{
+    log << (options.bots ? QStringLiteral("bots:%1").arg(*options.bots) : QStringLiteral("bots:as they are"));
+    return matchRefusal;
+}

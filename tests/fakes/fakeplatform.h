@@ -42,6 +42,7 @@ public:
     Pointer pointer = Pointer::Default;
     std::function<void()> onPump;
     QString installedMaps;             // what installedMapFolder answers
+    QString matchRefusal;              // what prepareMatch answers
     int searchesBegun = 0;
     int searchesEnded = 0;
     QString searchedSubfolders; // the pattern the last search told it enters
@@ -49,6 +50,7 @@ public:
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
     void runCommand(const QString &commandLine, WindowMode windowMode) override;
+    QString prepareMatch(const MatchOptions &options) override;
     void pumpEvents() override;
     ScreenMetrics screen() const override { return metrics; }
     void setPointer(Pointer value) override;
