@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "app/playcommand.h"
+
 #include "platform/games/installations.h"
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/packages/dependencycheck.h"
@@ -21,7 +23,7 @@ void print(FILE *out, const QString &text)
 }
 
 // The options that take a value in the next argument.
-constexpr const char *optionsWithValues[] = {"--check-maps"};
+constexpr const char *optionsWithValues[] = {"--check-maps", "--play", "--game", "--difficulty", "--bots", "--mutators"};
 
 bool takesValue(const char *argument)
 {
@@ -163,7 +165,31 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption checkMapsOption(QStringLiteral("check-maps"),
                                              QStringLiteral("Print each map in FOLDER that will not load, and why, and exit."),
                                              QStringLiteral("FOLDER"));
-    parser.addOptions({installations, mapInfo, checkMapsOption});
+    const QCommandLineOption play(QStringLiteral("play"),
+                                  QStringLiteral("Start the game on the map FILE, as a match set up with the options "
+                                                 "below, and exit."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption game(QStringLiteral("game"),
+                                  QStringLiteral("With --play: the game type, as its class the installation lists "
+                                                 "(UnrealI.DarkMatch); without it, the map's own."),
+                                  QStringLiteral("CLASS"));
+    const QCommandLineOption difficulty(QStringLiteral("difficulty"),
+                                        QStringLiteral("With --play: 0 Easy, 1 Medium, 2 Hard, 3 Unreal; the community "
+                                                       "patch also 4 to 6."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption bots(QStringLiteral("bots"),
+                                  QStringLiteral("With --play: the number of bots, 0 to 31, written to the game's "
+                                                 "settings file first."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption mutators(QStringLiteral("mutators"),
+                                      QStringLiteral("With --play: the mutators, as classes the installation lists, "
+                                                     "separated by commas."),
+                                      QStringLiteral("A,B"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("With --play: host a listen server."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("With --play: print the program, its folder and each argument, one a "
+                                                   "line, and the settings it would change; start and change nothing."));
+    parser.addOptions({installations, mapInfo, checkMapsOption, play, game, difficulty, bots, mutators, listen, dryRun});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info."), QStringLiteral("[FILE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -178,6 +204,16 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     }
     const HostArguments arguments = hostArguments(argc, argv);
     const QList<QByteArray> &files = arguments.files;
+    if (parser.isSet(play)) {
+        if (!files.isEmpty())
+            return refuse(QStringLiteral("--play takes one map file."));
+        return playFromCommandLine({arguments.values.value("--play"), parser.value(game), parser.value(difficulty),
+                                    parser.value(bots), parser.value(mutators), parser.isSet(listen), parser.isSet(dryRun)});
+    }
+    for (const QCommandLineOption *option : {&game, &difficulty, &bots, &mutators, &listen, &dryRun}) {
+        if (parser.isSet(*option))
+            return refuse(QStringLiteral("--%1 goes with --play.").arg(option->names().constFirst()));
+    }
     if (parser.isSet(checkMapsOption))
         return files.isEmpty() ? checkMaps(arguments.values.value("--check-maps"))
                                : refuse(QStringLiteral("--check-maps takes one folder."));

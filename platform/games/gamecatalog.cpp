@@ -185,7 +185,12 @@ void GameCatalog::add(QList<GameClass> &classes, GameClass found)
 GameCatalog GameCatalog::ofInstallation(const Installation &game)
 {
     GameCatalog catalog;
-    addTextFilesOf(catalog, programFolderOf(game));
+    // A native build keeps its program in a folder of its own (System64), and its text files
+    // may lie there or in System.
+    const HostPath program = programFolderOf(game);
+    addTextFilesOf(catalog, program);
+    if (const auto system = game.gameFolder.findIgnoringCase("System", true); system && !system->sameFileAs(program))
+        addTextFilesOf(catalog, *system);
     if (const auto localized = game.gameFolder.findIgnoringCase("SystemLocalized", true)) {
         catalog.m_communityPatch = true;
         if (const auto texts = localized->findIgnoringCase("int", true))

@@ -27,8 +27,8 @@ public:
     // Adds the classes one text file lists. The bytes are UTF-16 with its byte-order mark,
     // UTF-8 with its mark, else Windows-1252.
     void addTextFile(QByteArrayView bytes);
-    // Every text file of the installation's System folder, and of SystemLocalized/int where
-    // the community patch keeps them; both sorted by name.
+    // Every text file of the installation's program folder, its System folder, and
+    // SystemLocalized/int where the community patch keeps them; each folder sorted by name.
     static GameCatalog ofInstallation(const Installation &game);
 
     // Sorted by shown name, each class once: the first file to list it names it.

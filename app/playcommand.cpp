@@ -1,0 +1,181 @@
+#include "app/playcommand.h"
+
+#include "core/maplauncher.h"
+#include "platform/files/drivetable.h"
+#include "platform/games/botsetting.h"
+#include "platform/games/gamecatalog.h"
+#include "platform/games/installations.h"
+#include "platform/games/launcher.h"
+#include "platform/platformerror.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int failure = 1;
+constexpr int usage = 2;
+
+void printBytes(FILE *out, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fputc('\n', out);
+}
+
+int tell(int status, const QString &text)
+{
+    printBytes(stderr, QByteArray("tarnwick: ") + text.toUtf8());
+    if (status == usage)
+        std::fputs("Try 'tarnwick --help' for more information.\n", stderr);
+    return status;
+}
+
+// A whole number within the bounds, or nothing.
+std::optional<int> numberWithin(const QString &text, int lowest, int highest)
+{
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (!isNumber || number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
+// The class as the installation lists it, or empty text.
+QString listed(const QList<GameClass> &classes, const QString &name)
+{
+    const auto found = std::find_if(classes.begin(), classes.end(), [&name](const GameClass &c) {
+        return c.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return found == classes.end() ? QString() : found->name;
+}
+
+HostPath absolute(const QByteArray &file)
+{
+    return file.startsWith('/') ? HostPath(file) : HostPath(QFile::encodeName(QDir::currentPath())) / file;
+}
+
+class Play
+{
+public:
+    explicit Play(const PlayRequest &request)
+        : m_request(request)
+        , m_environment(HostEnvironment::ofProcess())
+        , m_games(InstallationFinder(m_environment).find())
+        , m_drives(DriveTable::fromEnvironment(firstPrefix(m_games)))
+        , m_map(absolute(request.file).resolved())
+        , m_launcher(m_environment, m_drives.winePrefix())
+    {
+        const Installation *startUp = startUpInstallationOf(m_games, m_drives);
+        const HostPath folder = m_map.parent();
+        m_launcher.setGames(m_games, startUp ? startUp->gameFolder : HostPath(), [folder] { return folder; });
+    }
+
+    int run()
+    {
+        const QString fileName = HostNames::toText(m_map.fileName());
+        if (!m_map.isFile())
+            return tell(failure, HostNames::toText(m_request.file) + QStringLiteral(": not a file"));
+        if (!MapLauncher::fitsAQuotedTemplate(fileName))
+            return tell(failure, fileName + QStringLiteral(": the name holds a character Windows does not allow in names"));
+        const Installation *game = m_launcher.installationToStart();
+        if (const int status = readOptions(game); status != 0)
+            return status;
+        std::optional<BotSetting> bots;
+        if (m_options.bots) {
+            if (!game)
+                return tell(failure, QStringLiteral("no installation of the game holds the settings for the bots"));
+            bots = BotSetting::of(*game, *m_options.bots, m_options.listen);
+            if (!bots->whyNot().isEmpty())
+                return tell(failure, bots->whyNot());
+        }
+        const QString command = MapLauncher::mapCommand(fileName, m_options);
+        return m_request.dryRun ? dryRun(command, bots) : start(command, bots);
+    }
+
+private:
+    int readOptions(const Installation *game)
+    {
+        const GameCatalog catalog = game ? GameCatalog::ofInstallation(*game) : GameCatalog();
+        if (!m_request.game.isEmpty()) {
+            m_options.gameClass = listed(catalog.gameTypes(), m_request.game);
+            if (m_options.gameClass.isEmpty())
+                return tell(usage, QStringLiteral("the installation lists no game type \"%1\"").arg(m_request.game));
+        }
+        for (const QString &mutator : m_request.mutators.split(u',', Qt::SkipEmptyParts)) {
+            const QString name = listed(catalog.mutators(), mutator.trimmed());
+            if (name.isEmpty())
+                return tell(usage, QStringLiteral("the installation lists no mutator \"%1\"").arg(mutator.trimmed()));
+            m_options.mutators << name;
+        }
+        if (!m_request.difficulty.isEmpty()) {
+            const int hardest = catalog.isCommunityPatch() ? MatchLimits::hardestPatched : MatchLimits::hardestStock;
+            m_options.difficulty = numberWithin(m_request.difficulty, 0, hardest);
+            if (!m_options.difficulty)
+                return tell(usage, QStringLiteral("--difficulty takes 0 to %1, not \"%2\"").arg(hardest).arg(m_request.difficulty));
+        }
+        if (!m_request.bots.isEmpty()) {
+            m_options.bots = numberWithin(m_request.bots, 0, MatchLimits::mostBots);
+            if (!m_options.bots)
+                return tell(usage, QStringLiteral("--bots takes 0 to %1, not \"%2\"").arg(MatchLimits::mostBots).arg(m_request.bots));
+        }
+        m_options.listen = m_request.listen;
+        return 0;
+    }
+
+    // The program, its folder and each argument, one a line; then each line the settings file
+    // would take.
+    int dryRun(const QString &command, const std::optional<BotSetting> &bots)
+    {
+        m_launcher.setStarter([](const HostPath &program, const QList<QByteArray> &arguments, const HostEnvironment &,
+                                 const HostPath &folder) {
+            printBytes(stdout, program.bytes());
+            printBytes(stdout, folder.isEmpty() ? QFile::encodeName(QDir::currentPath()) : folder.bytes());
+            for (const QByteArray &argument : arguments)
+                printBytes(stdout, argument);
+            return true;
+        });
+        try {
+            m_launcher.runCommand(command, WindowMode::ShowMinimized);
+        } catch (const PlatformError &) {
+            return tell(failure, QStringLiteral("nothing can start \"%1\"").arg(command));
+        }
+        if (bots && !bots->lines().isEmpty()) {
+            if (!bots->madeFrom().isEmpty())
+                printBytes(stdout, bots->file().bytes() + ": made from " + bots->madeFrom().bytes());
+            for (const QByteArray &line : bots->lines())
+                printBytes(stdout, bots->file().bytes() + ": " + line);
+        }
+        return 0;
+    }
+
+    int start(const QString &command, const std::optional<BotSetting> &bots)
+    {
+        if (bots) {
+            if (const QString why = bots->apply(); !why.isEmpty())
+                return tell(failure, why);
+        }
+        try {
+            m_launcher.runCommand(command, WindowMode::ShowMinimized);
+        } catch (const PlatformError &) {
+            return tell(failure, QStringLiteral("nothing can start \"%1\"").arg(command));
+        }
+        return 0;
+    }
+
+    const PlayRequest &m_request;
+    HostEnvironment m_environment;
+    QList<Installation> m_games;
+    DriveTable m_drives;
+    HostPath m_map;
+    Launcher m_launcher;
+    MatchOptions m_options;
+};
+
+} // namespace
+
+int playFromCommandLine(const PlayRequest &request)
+{
+    return Play(request).run();
+}
