@@ -27,10 +27,10 @@ QByteArray rgbRows(const QImage &image)
     return rows;
 }
 
-MapInfo readBytes(const QByteArray &bytes)
+MapInfo readBytes(const QByteArray &bytes, MapReading reading = MapReading::Information)
 {
     MemoryBytes source(bytes);
-    return readMapInfo(source);
+    return readMapInfo(source, reading);
 }
 
 // Bytes in memory that note which of them the reader asked for.
@@ -124,6 +124,7 @@ private slots:
     void tablesAreReadNoFurtherThanTheirEntries();
     void longTextsAreCut_data();
     void longTextsAreCut();
+    void defaultGameTypeIsTheClassImported();
 
     void everyTruncationOfTheRealMap();
     void randomChangesToTheRealMap();
@@ -370,6 +371,22 @@ void TestMapInfo::levels()
     QCOMPARE(info.idealPlayerCount, players);
     QCOMPARE(info.enterText, enterText);
     QVERIFY(info.screenshot.isNull());
+}
+
+void TestMapInfo::defaultGameTypeIsTheClassImported()
+{
+    PackageWriter package(69);
+    const qint32 levelInfo = package.importClass("LevelInfo");
+    const qint32 darkMatch = package.importObject("Core", "Class", package.importPackage("UnrealI"), "DarkMatch");
+    package.addExport(levelInfo, "LevelInfo0", [&](qint64) -> QByteArray {
+        return PropertyWriter(package).string("Title", "Dark").object("DefaultGameType", darkMatch).end();
+    });
+    const QByteArray bytes = package.build();
+    QCOMPARE(readBytes(bytes, MapReading::WithImports).defaultGameType, QStringLiteral("UnrealI.DarkMatch"));
+    // Told only where the imports are kept; the title is read either way.
+    const MapInfo information = readBytes(bytes);
+    QCOMPARE(information.title, QStringLiteral("Dark"));
+    QCOMPARE(information.defaultGameType, QString());
 }
 
 void TestMapInfo::pictures_data()

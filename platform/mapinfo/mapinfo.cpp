@@ -40,7 +40,7 @@ constexpr qsizetype longestEnterText = 1024;
 // The few names the reader looks for; every other name is Other.
 enum class Known : quint8 {
     Other, None, Title, Author, IdealPlayerCount, LevelEnterText, Screenshot, LevelInfo, LevelSummary,
-    Core, Class, Texture, Palette, Format, Count
+    Core, Class, Texture, Palette, Format, DefaultGameType, Count
 };
 
 struct KnownName
@@ -63,6 +63,7 @@ constexpr KnownName knownNames[] = {
     {"Texture", Known::Texture},
     {"Palette", Known::Palette},
     {"Format", Known::Format},
+    {"DefaultGameType", Known::DefaultGameType},
 };
 
 // A name's bucket among 64, by its length and its first and last letters ignoring case (the
@@ -177,6 +178,7 @@ private:
     void readExports();
     void readNames();
     void readImports();
+    QString importPath(qint32 reference) const;
     Table checkedTable(qint32 count, qint32 offset, qint64 smallestEntry) const;
     qint64 tableEnd(const Table &table, qint64 longestEntry) const;
     template <typename ReadEntry, typename NewWindow = void (*)(const char *, qint64)>
@@ -299,6 +301,17 @@ void MapReader::appendImportPath(TextWriter &out, qint32 import, size_t depth) c
         out.put('.');
     }
     out.put(nameText(entry.objectName));
+}
+
+// A class the level names: an import ("UnrealI.DarkMatch"), told only where the imports are
+// kept.
+QString MapReader::importPath(qint32 reference) const
+{
+    if (reference >= 0 || !m_keepNames)
+        return {};
+    TextWriter path;
+    appendImportPath(path, qint32(-qint64(reference) - 1), 0);
+    return QString::fromLatin1(path.take());
 }
 
 void MapReader::appendExportPath(TextWriter &out, qint32 object, size_t depth) const
@@ -563,6 +576,10 @@ qint32 MapReader::readLevel(const ExportEntry &level, MapInfo &info)
         case Known::Screenshot:
             if (tag.type == PropertyType::Object)
                 screenshot = m_stream->compactIndex();
+            return;
+        case Known::DefaultGameType:
+            if (tag.type == PropertyType::Object)
+                info.defaultGameType = importPath(m_stream->compactIndex());
             return;
         default:
             return;

@@ -52,6 +52,9 @@ struct MapInfo
     QString enterText;
     QImage screenshot; // null when the map has none we can show
     PackageNeeds needs; // read with MapReading::WithImports
+    // The game type the level starts with when none is asked for, "Package.Class" as the map
+    // names it; read with MapReading::WithImports, and empty when the map names none.
+    QString defaultGameType;
     // What would keep the game from loading the map, as a check of its imports found it
     // ("needs Botpack"); empty when it will load, or was not checked.
     QString loadProblem;
