@@ -67,19 +67,11 @@ void showLine(QLabel *label, const QString &text)
 
 } // namespace
 
-MapTip::MapTip(QWidget *parent)
-    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+MapCard::MapCard(QWidget *parent)
+    : QWidget(parent)
 {
-    setObjectName(QStringLiteral("mapTip"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setPalette(QToolTip::palette());
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::ToolTipBase);
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setFont(QToolTip::font());
-
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 6, 8, 6);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("mapTipPicture"));
@@ -105,6 +97,22 @@ MapTip::MapTip(QWidget *parent)
     lines->addStretch();
 }
 
+MapTip::MapTip(QWidget *parent)
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("mapTip"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setPalette(QToolTip::palette());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setFont(QToolTip::font());
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 8, 6);
+    m_card = new MapCard(this);
+    layout->addWidget(m_card);
+}
+
 void MapTip::showFor(const QString &fileName, const std::optional<MapInfo> &info, const QPoint &globalPos)
 {
     fill(fileName, info);
@@ -121,6 +129,12 @@ void MapTip::refresh(const QString &fileName, const std::optional<MapInfo> &info
 
 void MapTip::fill(const QString &fileName, const std::optional<MapInfo> &info)
 {
+    m_card->fill(fileName, info);
+    adjustSize();
+}
+
+void MapCard::fill(const QString &fileName, const std::optional<MapInfo> &info)
+{
     const bool told = info && info->readable;
     const QString title = told ? info->title : QString();
     showLine(m_title, title.isEmpty() ? fileName : title);
@@ -131,12 +145,11 @@ void MapTip::fill(const QString &fileName, const std::optional<MapInfo> &info)
     showLine(m_noInformation, info && !told ? QStringLiteral("No map information") : QString());
     showLine(m_willNotLoad, info && !info->loadProblem.isEmpty() ? QStringLiteral("Will not load: ") + info->loadProblem : QString());
     setPicture(told ? info->screenshot : QImage());
-    adjustSize();
 }
 
 // The picture fills the square at the screen's density: a 256-pixel screenshot is drawn
 // pixel for pixel on a screen of twice the density.
-void MapTip::setPicture(const QImage &screenshot)
+void MapCard::setPicture(const QImage &screenshot)
 {
     m_picture->setVisible(!screenshot.isNull());
     if (screenshot.isNull()) {

@@ -6,9 +6,33 @@
 class QLabel;
 struct MapInfo;
 
-// The tool tip of a map in the map list: its screenshot, title, author, ideal player count and
-// enter text, each shown as plain text. A map that tells nothing shows its file name and "No
-// map information".
+// What a map tells of itself: its screenshot, title, author, ideal player count and enter
+// text, each shown as plain text, and what would keep it from loading. A map that tells nothing
+// shows its file name and "No map information".
+class MapCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MapCard(QWidget *parent);
+
+    // `info` is empty while the map is still being read.
+    void fill(const QString &fileName, const std::optional<MapInfo> &info);
+
+    static constexpr int pictureSide = 128; // logical pixels
+
+private:
+    void setPicture(const QImage &screenshot);
+
+    QLabel *m_picture;
+    QLabel *m_title;
+    QLabel *m_author;
+    QLabel *m_players;
+    QLabel *m_enterText;
+    QLabel *m_noInformation;
+    QLabel *m_willNotLoad;
+};
+
+// The tool tip of a map in the map list: its card.
 class MapTip : public QFrame
 {
     Q_OBJECT
@@ -21,18 +45,11 @@ public:
     // The same map with what has been read of it since, where the tip stands.
     void refresh(const QString &fileName, const std::optional<MapInfo> &info);
 
-    static constexpr int pictureSide = 128; // logical pixels
+    static constexpr int pictureSide = MapCard::pictureSide;
 
 private:
     void fill(const QString &fileName, const std::optional<MapInfo> &info);
-    void setPicture(const QImage &screenshot);
     void placeNear(const QPoint &globalPos);
 
-    QLabel *m_picture;
-    QLabel *m_title;
-    QLabel *m_author;
-    QLabel *m_players;
-    QLabel *m_enterText;
-    QLabel *m_noInformation;
-    QLabel *m_willNotLoad;
+    MapCard *m_card;
 };
