@@ -14,7 +14,7 @@ declare -A allowed=(
     [platform/packages]="platform platform/files platform/games platform/mapinfo"
     [platform/qt]="platform platform/files platform/games platform/mapinfo platform/packages"
     [core]="platform"
-    [ui]="core platform platform/qt"
+    [ui]="core platform platform/files platform/games platform/mapinfo platform/qt"
     [app]="ui core platform platform/files platform/games platform/mapinfo platform/packages platform/qt"
 )
 rooms=(platform/files platform/games platform/mapinfo platform/packages platform/qt platform core ui app)

@@ -10,6 +10,7 @@
 #include "ui/formshaper.h"
 #include "core/gametypes.h"
 #include "platform/qt/listboxwidget.h"
+#include "ui/maplistmenu.h"
 #include "ui/placement.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/twips.h"
@@ -56,6 +57,7 @@ Form1::Form1(QtPlatform &platform)
     m_mapFolder = std::make_unique<MapFolder>(platform, window);
     m_launcher = std::make_unique<MapLauncher>(platform, window);
     m_dialogs = std::make_unique<Dialogs>(platform, m_windowOps);
+    m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps);
     m_dragger = new WindowDragger(*this);
     connectHandlers();
     openMenuFromTheKeyboard();

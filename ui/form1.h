@@ -20,6 +20,7 @@ class FileListView;
 class FolderListView;
 class FormShaper;
 class ListBoxWidget;
+class MapListMenu;
 class QtPlatform;
 class WindowDragger;
 
@@ -51,6 +52,8 @@ public:
     MapWindow mapWindow();
     // Created, unseen, the first time the menu is needed.
     Form2 &form2();
+    // The map list's own menu: "Play" and "Play with Options…".
+    MapListMenu &mapListMenu() { return *m_mapListMenu; }
 
     // The window as the program's logic sees it: hidden, shown again, closed for good.
     WindowOps &windowOps() { return m_windowOps; }
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<MapFolder> m_mapFolder;
     std::unique_ptr<MapLauncher> m_launcher;
     std::unique_ptr<Dialogs> m_dialogs;
+    MapListMenu *m_mapListMenu = nullptr;
     Indicators m_indicators;
     std::unique_ptr<Form2> m_form2;
 };

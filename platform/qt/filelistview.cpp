@@ -78,6 +78,12 @@ QString FileListView::selectedName() const
     return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
+QByteArray FileListView::selectedHostPath() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QByteArray() : m_model->hostPath(selected.first().row());
+}
+
 const MapTip *FileListView::shownTip() const
 {
     return m_tip && m_tip->isVisible() ? m_tip : nullptr;

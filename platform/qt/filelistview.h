@@ -27,6 +27,8 @@ public:
     QString pattern() const override { return m_pattern; }
     int count() const override;
     QString selectedName() const override;
+    // The host's path of the selected file; empty when none is selected.
+    QByteArray selectedHostPath() const;
 
     MapInfoStore &mapInfo() { return m_mapInfo; }
     // The tip shown for a map, when one is.

@@ -31,12 +31,13 @@ public:
     void prefetch(int first, int last) const;
     // The row whose map that is, or -1.
     int rowOf(const QByteArray &hostPath) const { return m_rows.value(hostPath, -1); }
+    // The host's path of the map in that row; empty when its folder cannot be reached.
+    QByteArray hostPath(int row) const;
 
     static QString description(const MapInfo &info);
 
 private:
     void mapRead(const QByteArray &hostPath);
-    QByteArray hostPath(int row) const;
     QByteArray askFor(int row, bool urgent) const;
 
     MapInfoStore &m_store;

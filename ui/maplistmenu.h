@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class FileListView;
+class MapLauncher;
+class QtPlatform;
+class WindowOps;
+
+// The map list's own ways to start a map: a right click on a map opens a menu with "Play" (as a
+// double click) and "Play with Options…"; Ctrl+Return on the selected map opens the dialog too.
+class MapListMenu : public QObject
+{
+    Q_OBJECT
+public:
+    MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window);
+
+    // The dialog for the selected map, over the hidden main window; "Play" starts the match
+    // and keeps its choices for the installation.
+    void playWithOptions();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void play();
+    void popUp(const QPoint &position);
+
+    FileListView &m_list;
+    MapLauncher &m_launcher;
+    QtPlatform &m_platform;
+    WindowOps &m_window;
+};

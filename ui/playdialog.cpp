@@ -1,0 +1,153 @@
+#include "ui/playdialog.h"
+
+#include "platform/mapinfo/mapinfo.h"
+#include "platform/qt/maptip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int mediumDifficulty = 1;
+
+// A label's text with its mnemonic, and the accessible name of its control without it.
+QString withoutMnemonic(QString text)
+{
+    return text.remove(u'&');
+}
+
+template <typename Control>
+Control *labelled(QFormLayout *form, const QString &label, Control *control)
+{
+    control->setAccessibleName(withoutMnemonic(label));
+    form->addRow(label, control);
+    return control;
+}
+
+// A mutator's help is its author's text: shown as written, never as markup.
+QString plainTip(const QString &text)
+{
+    return text.isEmpty() ? QString() : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace
+
+const QStringList &PlayDialog::difficultyNames()
+{
+    static const QStringList names{QStringLiteral("Easy"),    QStringLiteral("Medium"),    QStringLiteral("Hard"),
+                                   QStringLiteral("Unreal"),  QStringLiteral("Extreme"),   QStringLiteral("Nightmare"),
+                                   QStringLiteral("Ultra-Unreal")};
+    return names;
+}
+
+PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCatalog &catalog, QWidget *parent)
+    : QDialog(parent)
+    , m_catalog(catalog)
+{
+    setObjectName(QStringLiteral("playDialog"));
+    setWindowTitle(QStringLiteral("Play ") + mapFile);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *card = new MapCard(this);
+    MapInfo shown = info;
+    shown.loadProblem.clear(); // told above "Play", where it is read before a start
+    card->fill(mapFile, shown);
+    layout->addWidget(card);
+
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    m_gameType = labelled(form, QStringLiteral("&Game type"), new QComboBox(this));
+    m_gameType->addItem(defaultGameTypeText(info.defaultGameType), QString());
+    for (const GameClass &type : m_catalog.gameTypes())
+        m_gameType->addItem(type.shown, type.name);
+
+    m_difficulty = labelled(form, QStringLiteral("&Difficulty"), new QComboBox(this));
+    const int hardest = m_catalog.isCommunityPatch() ? MatchLimits::hardestPatched : MatchLimits::hardestStock;
+    for (int level = 0; level <= hardest; ++level)
+        m_difficulty->addItem(difficultyNames().at(level), level);
+    m_difficulty->setCurrentIndex(mediumDifficulty);
+
+    m_bots = labelled(form, QStringLiteral("&Bots"), new QSpinBox(this));
+    m_bots->setRange(0, MatchLimits::mostBots);
+
+    m_mutators = labelled(form, QStringLiteral("&Mutators"), new QListWidget(this));
+    for (const GameClass &mutator : m_catalog.mutators()) {
+        auto *item = new QListWidgetItem(mutator.shown, m_mutators);
+        item->setData(Qt::UserRole, mutator.name);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setToolTip(plainTip(mutator.help));
+    }
+    m_mutators->setMaximumHeight(m_mutators->sizeHintForRow(0) * 6 + 2 * m_mutators->frameWidth() + 4);
+
+    m_listen = new QCheckBox(QStringLiteral("&Listen server"), this);
+    m_listen->setAccessibleName(withoutMnemonic(m_listen->text()));
+    form->addRow(QString(), m_listen);
+
+    if (!info.loadProblem.isEmpty()) {
+        auto *problem = new QLabel(QStringLiteral("Will not load: ") + info.loadProblem, this);
+        problem->setObjectName(QStringLiteral("playWillNotLoad"));
+        problem->setTextFormat(Qt::PlainText);
+        problem->setWordWrap(true);
+        layout->addWidget(problem);
+    }
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *play = buttons->addButton(QStringLiteral("Play"), QDialogButtonBox::AcceptRole);
+    play->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    m_gameType->setFocus();
+}
+
+// The map's own game type, by the name the installation gives it where it lists it.
+QString PlayDialog::defaultGameTypeText(const QString &gameClass) const
+{
+    const QString asTheMapSays = QStringLiteral("As the map says");
+    if (!isClassName(gameClass))
+        return asTheMapSays;
+    const QList<GameClass> types = m_catalog.gameTypes();
+    const auto listed = std::find_if(types.begin(), types.end(), [&gameClass](const GameClass &type) {
+        return type.name.compare(gameClass, Qt::CaseInsensitive) == 0;
+    });
+    return asTheMapSays + QStringLiteral(" (") + (listed == types.end() ? gameClass : listed->shown) + u')';
+}
+
+void PlayDialog::setChoices(const MatchOptions &options)
+{
+    const int type = options.gameClass.isEmpty() ? 0 : m_gameType->findData(options.gameClass, Qt::UserRole, Qt::MatchFixedString);
+    m_gameType->setCurrentIndex(std::max(type, 0));
+    const int difficulty = options.difficulty ? m_difficulty->findData(*options.difficulty) : -1;
+    m_difficulty->setCurrentIndex(difficulty >= 0 ? difficulty : mediumDifficulty);
+    m_bots->setValue(options.bots.value_or(0));
+    for (int row = 0; row < m_mutators->count(); ++row) {
+        QListWidgetItem *item = m_mutators->item(row);
+        const bool chosen = options.mutators.contains(item->data(Qt::UserRole).toString(), Qt::CaseInsensitive);
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
+    m_listen->setChecked(options.listen);
+}
+
+MatchOptions PlayDialog::choices() const
+{
+    MatchOptions options;
+    options.gameClass = m_gameType->currentData().toString();
+    options.difficulty = m_difficulty->currentData().toInt();
+    options.bots = m_bots->value();
+    for (int row = 0; row < m_mutators->count(); ++row) {
+        if (m_mutators->item(row)->checkState() == Qt::Checked)
+            options.mutators << m_mutators->item(row)->data(Qt::UserRole).toString();
+    }
+    options.listen = m_listen->isChecked();
+    return options;
+}

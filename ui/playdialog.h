@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/games/gamecatalog.h"
+#include "platform/matchoptions.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QSpinBox;
+struct MapInfo;
+
+// "Play with Options": a match set up as the game's own menus set one up. The map's card; its
+// game type ("As the map says", or one the installation lists); the difficulty; the bots; the
+// installation's mutators, each with its help as its tip; a listen server. "Play" accepts.
+class PlayDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    PlayDialog(const QString &mapFile, const MapInfo &info, const GameCatalog &catalog, QWidget *parent = nullptr);
+
+    // The dialog's choices: those last used, or those made in it. A choice the installation
+    // does not offer stays as the dialog's default.
+    void setChoices(const MatchOptions &options);
+    MatchOptions choices() const;
+
+    // The names the difficulties go by, from 0.
+    static const QStringList &difficultyNames();
+
+private:
+    QString defaultGameTypeText(const QString &gameClass) const;
+
+    GameCatalog m_catalog;
+    QComboBox *m_gameType;
+    QComboBox *m_difficulty;
+    QSpinBox *m_bots;
+    QListWidget *m_mutators;
+    QCheckBox *m_listen;
+};
