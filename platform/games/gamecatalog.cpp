@@ -73,23 +73,29 @@ QHash<QString, QString> structFields(QStringView value)
     return fields;
 }
 
+// A "Key=Value" line, each part a view of the file's text.
 struct Line
 {
-    QString section; // lower case
-    QString key;     // lower case
+    QStringView section;
+    QStringView key;
     QStringView value;
+
+    bool is(QStringView inSection, QStringView named) const
+    {
+        return key.compare(named, Qt::CaseInsensitive) == 0 && section.compare(inSection, Qt::CaseInsensitive) == 0;
+    }
 };
 
 QList<Line> linesOf(const QString &text)
 {
     QList<Line> lines;
-    QString section;
+    QStringView section;
     for (QStringView line : QStringView(text).tokenize(u'\n')) {
         line = line.trimmed();
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.sliced(1, line.size() - 2).trimmed().toString().toLower();
+            section = line.sliced(1, line.size() - 2).trimmed();
         } else if (const qsizetype equals = line.indexOf(u'='); equals > 0 && !line.startsWith(u';')) {
-            lines.append({section, line.first(equals).trimmed().toString().toLower(), line.sliced(equals + 1)});
+            lines.append({section, line.first(equals).trimmed(), line.sliced(equals + 1)});
         }
     }
     return lines;
@@ -139,16 +145,15 @@ void GameCatalog::addTextFile(QByteArrayView bytes)
     const QString text = decoded(bytes);
     const QList<Line> lines = linesOf(text);
     const auto gameName = [&lines](QStringView name) {
-        const QString section = classPart(name).toString().toLower();
         QStringView found;
         for (const Line &line : lines) {
-            if (line.section == section && line.key == u"gamename")
+            if (line.is(classPart(name), u"GameName"))
                 found = unquoted(line.value);
         }
         return found.isEmpty() ? classPart(name).toString() : shownText(found);
     };
     for (const Line &line : lines) {
-        if (line.section != u"public" || line.key != u"object")
+        if (!line.is(u"Public", u"Object"))
             continue;
         const QHash<QString, QString> fields = structFields(line.value);
         const QString metaClass = fields.value(QStringLiteral("metaclass"));
@@ -175,11 +180,11 @@ void GameCatalog::addTextFile(QByteArrayView bytes)
 
 void GameCatalog::add(QList<GameClass> &classes, GameClass found)
 {
-    const bool known = std::any_of(classes.begin(), classes.end(), [&found](const GameClass &kept) {
-        return kept.name.compare(found.name, Qt::CaseInsensitive) == 0;
-    });
-    if (!known)
-        classes.append(std::move(found));
+    const QString key = found.name.toLower();
+    if (m_known.contains(key))
+        return;
+    m_known.insert(key);
+    classes.append(std::move(found));
 }
 
 GameCatalog GameCatalog::ofInstallation(const Installation &game)

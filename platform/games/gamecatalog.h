@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct Installation;
@@ -42,5 +43,6 @@ private:
 
     QList<GameClass> m_gameTypes;
     QList<GameClass> m_mutators;
+    QSet<QString> m_known; // every class listed, in lower case
     bool m_communityPatch = false;
 };
