@@ -86,7 +86,9 @@ PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCa
         item->setCheckState(Qt::Unchecked);
         item->setToolTip(plainTip(mutator.help));
     }
-    m_mutators->setMaximumHeight(m_mutators->sizeHintForRow(0) * 6 + 2 * m_mutators->frameWidth() + 4);
+    // Six rows in sight, and room for two where the installation lists none.
+    const int row = m_mutators->count() > 0 ? m_mutators->sizeHintForRow(0) : m_mutators->fontMetrics().height();
+    m_mutators->setFixedHeight(row * (m_mutators->count() > 0 ? 6 : 2) + 2 * m_mutators->frameWidth() + 4);
 
     m_listen = new QCheckBox(QStringLiteral("&Listen server"), this);
     m_listen->setAccessibleName(withoutMnemonic(m_listen->text()));

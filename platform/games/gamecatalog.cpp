@@ -134,7 +134,7 @@ void addTextFilesOf(GameCatalog &catalog, const HostPath &folder)
         if (read)
             catalog.addTextFile(read.bytes);
         else
-            qCInfo(gamesLog) << "passed over" << (folder / name).text() << "which cannot be read";
+            qCDebug(gamesLog) << "passed over" << (folder / name).text() << "which cannot be read";
     }
 }
 
@@ -163,7 +163,7 @@ void GameCatalog::addTextFile(QByteArrayView bytes)
             continue;
         const QString name = fields.value(QStringLiteral("name"));
         if (!isClassName(name)) {
-            qCInfo(gamesLog) << "passed over the class name" << name << "which is not Package.Class";
+            qCDebug(gamesLog) << "passed over the class name" << name << "which is not Package.Class";
             continue;
         }
         if (gameType && !isInternal(name)) {
