@@ -6,9 +6,6 @@
 
 namespace {
 
-// The game writes a settings file of some tens of kilobytes; one far larger is not its own.
-constexpr qint64 largestSettings = 1024 * 1024;
-
 constexpr QByteArrayView deathMatch = "UnrealShare.DeathMatchGame";
 constexpr QByteArrayView botsKey = "InitialBots";
 constexpr QByteArrayView listenBotsKey = "bMultiPlayerBots";
@@ -25,7 +22,7 @@ BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
     BotSetting setting;
     const GameSettings::Files files = GameSettings::filesOf(game);
     setting.m_file = files.active;
-    const FileReplacement replacement(files.active, largestSettings);
+    const FileReplacement replacement(files.active, GameSettings::largestFile);
     QByteArray text;
     if (files.active.exists()) {
         if (const QString why = replacement.whyNot(); !why.isEmpty()) {
@@ -34,15 +31,15 @@ BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
         }
         const FileRead read = replacement.read();
         if (!read) {
-            setting.m_whyNot = whyNotFor(files.active, read.why(largestSettings));
+            setting.m_whyNot = whyNotFor(files.active, read.why(GameSettings::largestFile));
             return setting;
         }
         text = read.bytes;
     } else {
         setting.m_madeFrom = files.defaults;
-        const FileRead read = files.defaults.readRegularFile(largestSettings);
+        const FileRead read = files.defaults.readRegularFile(GameSettings::largestFile);
         if (!read) {
-            setting.m_whyNot = whyNotFor(files.defaults, read.why(largestSettings));
+            setting.m_whyNot = whyNotFor(files.defaults, read.why(GameSettings::largestFile));
             return setting;
         }
         if (const QString why = replacement.whyNot(); !why.isEmpty()) {
@@ -77,11 +74,11 @@ QString BotSetting::apply() const
         return m_whyNot;
     if (m_lines.isEmpty())
         return {};
-    const FileReplacement replacement(m_file, largestSettings);
+    const FileReplacement replacement(m_file, GameSettings::largestFile);
     const HostPath &source = m_madeFrom.isEmpty() ? replacement.target() : m_madeFrom;
-    const FileRead read = source.readRegularFile(largestSettings);
+    const FileRead read = source.readRegularFile(GameSettings::largestFile);
     if (!read)
-        return whyNotFor(source, read.why(largestSettings));
+        return whyNotFor(source, read.why(GameSettings::largestFile));
     if (const QString why = replacement.replace(changed(read.bytes)); !why.isEmpty())
         return whyNotFor(m_file, why);
     return {};

@@ -4,13 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The game writes a settings file of some tens of kilobytes.
-constexpr qint64 largestSettings = 1024 * 1024;
-
-} // namespace
-
 GameSettings GameSettings::parse(QByteArrayView text)
 {
     GameSettings settings;
@@ -55,7 +48,7 @@ GameSettings GameSettings::ofInstallation(const Installation &game)
 {
     const Files files = filesOf(game);
     for (const HostPath &file : {files.active, files.defaults}) {
-        const FileRead read = file.readRegularFile(largestSettings);
+        const FileRead read = file.readRegularFile(largestFile);
         if (!read)
             continue;
         GameSettings settings = parse(read.bytes);

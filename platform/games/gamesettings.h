@@ -15,6 +15,10 @@ struct Installation;
 class GameSettings
 {
 public:
+    // The game writes a settings file of some tens of kilobytes; one far larger is not its own,
+    // and is neither read nor written.
+    static constexpr qint64 largestFile = 1024 * 1024;
+
     static GameSettings parse(QByteArrayView text);
     // The file the installation's game reads at start: System/Unreal.ini under Windows and
     // Wine, the native build's UnrealLinux.ini beside its program; before the game's first
