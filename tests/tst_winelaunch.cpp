@@ -66,8 +66,15 @@ void TestWineLaunch::initTestCase()
     // Records its first argument, and notes when it was given more than one.
     m_tree.file("prefix/drive_c/rec/rec.bat", "@echo off\r\nif not \"%~2\"==\"\" echo %2> C:\\rec\\extra.txt\r\n"
                                               "echo %~1> C:\\rec\\out.txt\r\n");
-    QVERIFY(wine({"wine", "reg", "add", "HKCR\\unreal\\shell\\open\\command", "/ve", "/d",
-                  "\"C:\\rec\\rec.bat\" \"%1\"", "/f"}));
+    // A prefix just made may still be settling on a loaded machine: its first "reg add" can
+    // fail once, and succeeds when tried again.
+    bool registered = false;
+    for (int attempt = 0; attempt < 3 && !registered; ++attempt) {
+        registered = wine({"wine", "reg", "add", "HKCR\\unreal\\shell\\open\\command", "/ve", "/d",
+                           "\"C:\\rec\\rec.bat\" \"%1\"", "/f"});
+        wine({"wineserver", "-w"});
+    }
+    QVERIFY(registered);
     QVERIFY(wine({"wineserver", "-w"})); // the registry reaches system.reg
 }
 
