@@ -22,32 +22,20 @@ BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
     BotSetting setting;
     const GameSettings::Files files = GameSettings::filesOf(game);
     setting.m_file = files.active;
-    const FileReplacement replacement(files.active, GameSettings::largestFile);
-    QByteArray text;
-    if (files.active.exists()) {
-        if (const QString why = replacement.whyNot(); !why.isEmpty()) {
-            setting.m_whyNot = whyNotFor(files.active, why);
-            return setting;
-        }
-        const FileRead read = replacement.read();
-        if (!read) {
-            setting.m_whyNot = whyNotFor(files.active, read.why(GameSettings::largestFile));
-            return setting;
-        }
-        text = read.bytes;
-    } else {
+    if (!files.active.exists())
         setting.m_madeFrom = files.defaults;
-        const FileRead read = files.defaults.readRegularFile(GameSettings::largestFile);
-        if (!read) {
-            setting.m_whyNot = whyNotFor(files.defaults, read.why(GameSettings::largestFile));
-            return setting;
-        }
-        if (const QString why = replacement.whyNot(); !why.isEmpty()) {
-            setting.m_whyNot = whyNotFor(files.active, why);
-            return setting;
-        }
-        text = read.bytes;
+    const FileReplacement replacement(files.active, GameSettings::largestFile);
+    if (const QString why = replacement.whyNot(); !why.isEmpty()) {
+        setting.m_whyNot = whyNotFor(files.active, why);
+        return setting;
     }
+    const HostPath source = setting.sourceFor(replacement);
+    const FileRead read = source.readRegularFile(GameSettings::largestFile);
+    if (!read) {
+        setting.m_whyNot = whyNotFor(source, read.why(GameSettings::largestFile));
+        return setting;
+    }
+    const QByteArray &text = read.bytes;
     const GameSettings settings = GameSettings::parse(text);
     bool counted = false;
     if (settings.value(deathMatch, botsKey).toInt(&counted) != bots || !counted)
@@ -57,6 +45,12 @@ BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
     if (setting.m_lines.isEmpty())
         setting.m_madeFrom = {};
     return setting;
+}
+
+// The settings file as it stands, else the default the game first makes it from.
+HostPath BotSetting::sourceFor(const FileReplacement &replacement) const
+{
+    return m_madeFrom.isEmpty() ? replacement.target() : m_madeFrom;
 }
 
 QByteArray BotSetting::changed(QByteArray text) const
@@ -75,7 +69,7 @@ QString BotSetting::apply() const
     if (m_lines.isEmpty())
         return {};
     const FileReplacement replacement(m_file, GameSettings::largestFile);
-    const HostPath &source = m_madeFrom.isEmpty() ? replacement.target() : m_madeFrom;
+    const HostPath source = sourceFor(replacement);
     const FileRead read = source.readRegularFile(GameSettings::largestFile);
     if (!read)
         return whyNotFor(source, read.why(GameSettings::largestFile));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class FileReplacement;
 struct Installation;
 
 // The number of bots is no option of a match's address: the game reads it from its settings
@@ -31,6 +32,7 @@ public:
     QString apply() const;
 
 private:
+    HostPath sourceFor(const FileReplacement &replacement) const;
     QByteArray changed(QByteArray text) const;
 
     QList<QByteArray> m_lines;
