@@ -9,7 +9,6 @@
 #include "platform/platformerror.h"
 
 #include <QDir>
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -45,10 +44,8 @@ std::optional<int> numberWithin(const QString &text, int lowest, int highest)
 // The class as the installation lists it, or empty text.
 QString listed(const QList<GameClass> &classes, const QString &name)
 {
-    const auto found = std::find_if(classes.begin(), classes.end(), [&name](const GameClass &c) {
-        return c.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    return found == classes.end() ? QString() : found->name;
+    const std::optional<GameClass> found = GameCatalog::find(classes, name);
+    return found ? found->name : QString();
 }
 
 HostPath absolute(const QByteArray &file)
@@ -136,11 +133,8 @@ private:
                 printBytes(stdout, argument);
             return true;
         });
-        try {
-            m_launcher.runCommand(command, WindowMode::ShowMinimized);
-        } catch (const PlatformError &) {
-            return tell(failure, QStringLiteral("nothing can start \"%1\"").arg(command));
-        }
+        if (const int status = launch(command); status != 0)
+            return status;
         if (bots && !bots->lines().isEmpty()) {
             if (!bots->madeFrom().isEmpty())
                 printBytes(stdout, bots->file().bytes() + ": made from " + bots->madeFrom().bytes());
@@ -156,6 +150,12 @@ private:
             if (const QString why = bots->apply(); !why.isEmpty())
                 return tell(failure, why);
         }
+        return launch(command);
+    }
+
+    // Through the routes the window starts the game by, minimized as it starts it.
+    int launch(const QString &command)
+    {
         try {
             m_launcher.runCommand(command, WindowMode::ShowMinimized);
         } catch (const PlatformError &) {

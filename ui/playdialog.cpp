@@ -118,11 +118,8 @@ QString PlayDialog::defaultGameTypeText(const QString &gameClass) const
     const QString asTheMapSays = QStringLiteral("As the map says");
     if (!isClassName(gameClass))
         return asTheMapSays;
-    const QList<GameClass> types = m_catalog.gameTypes();
-    const auto listed = std::find_if(types.begin(), types.end(), [&gameClass](const GameClass &type) {
-        return type.name.compare(gameClass, Qt::CaseInsensitive) == 0;
-    });
-    return asTheMapSays + QStringLiteral(" (") + (listed == types.end() ? gameClass : listed->shown) + u')';
+    const std::optional<GameClass> listed = GameCatalog::find(m_catalog.gameTypes(), gameClass);
+    return asTheMapSays + QStringLiteral(" (") + (listed ? listed->shown : gameClass) + u')';
 }
 
 void PlayDialog::setChoices(const MatchOptions &options)

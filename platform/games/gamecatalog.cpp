@@ -213,3 +213,11 @@ QList<GameClass> GameCatalog::mutators() const
 {
     return sortedByShownName(m_mutators);
 }
+
+std::optional<GameClass> GameCatalog::find(const QList<GameClass> &classes, QStringView name)
+{
+    const auto found = std::find_if(classes.begin(), classes.end(), [name](const GameClass &listed) {
+        return listed.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return found == classes.end() ? std::nullopt : std::optional<GameClass>(*found);
+}

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 struct Installation;
 
@@ -35,6 +36,8 @@ public:
     // Sorted by shown name, each class once: the first file to list it names it.
     QList<GameClass> gameTypes() const;
     QList<GameClass> mutators() const;
+    // The class of that name, as listed, compared without regard to letter case.
+    static std::optional<GameClass> find(const QList<GameClass> &classes, QStringView name);
     // The community patch (it alone has a SystemLocalized folder) takes difficulties 4-6.
     bool isCommunityPatch() const { return m_communityPatch; }
 
