@@ -12,12 +12,13 @@ declare -A allowed=(
     [platform/games]="platform platform/files"
     [platform/mapinfo]="platform"
     [platform/packages]="platform platform/files platform/games platform/mapinfo"
+    [platform/downloads]="platform platform/files platform/games platform/mapinfo platform/packages"
     [platform/qt]="platform platform/files platform/games platform/mapinfo platform/packages"
     [core]="platform"
-    [ui]="core platform platform/files platform/games platform/mapinfo platform/qt"
-    [app]="ui core platform platform/files platform/games platform/mapinfo platform/packages platform/qt"
+    [ui]="core platform platform/downloads platform/files platform/games platform/mapinfo platform/qt"
+    [app]="ui core platform platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt"
 )
-rooms=(platform/files platform/games platform/mapinfo platform/packages platform/qt platform core ui app)
+rooms=(platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt platform core ui app)
 
 room_of() {
     local path=$1 room

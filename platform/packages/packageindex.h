@@ -36,6 +36,8 @@ public:
     // then where the game looks is not known.
     static std::optional<PackageIndex> ofInstallation(const Installation &game);
 
+    // The folders searched, in the order the game searches them.
+    const QList<SearchPath> &searchPaths() const { return m_paths; }
     // Lists again the folders that changed since they were listed.
     void refresh();
     // The file the game would load for the package; nothing when it would find none.

@@ -3,7 +3,8 @@
 //   fork-in-child  any fork but those of the first process fails (a launcher's second fork);
 //   threads        no thread can be created but the first TARNWICK_THREADS_ALLOWED (0 when
 //                  unset), as when a process limit is reached after start-up;
-//   rename         every rename fails, as on a disk that fails between a write and its rename.
+//   rename         every rename fails, as on a disk that fails between a write and its rename;
+//                  with TARNWICK_RENAMES_ALLOWED set, only those after the first so many.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace {
 
 using ForkFunction = pid_t (*)();
 using RenameFunction = int (*)(const char *, const char *);
+using RenameAtFunction = int (*)(int, const char *, int, const char *, unsigned int);
 using ThreadFunction = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
 
 pid_t firstProcess = 0;
@@ -23,8 +25,10 @@ bool failForksInChildren = false;
 bool failThreads = false;
 bool failRenames = false;
 int threadsAllowed = 0;
+int renamesAllowed = 0;
 ForkFunction realFork = nullptr;
 RenameFunction realRename = nullptr;
+RenameAtFunction realRenameAt2 = nullptr;
 ThreadFunction realThreadCreate = nullptr;
 
 // Everything is looked up before any fork: a child of a threaded process must not take the
@@ -38,8 +42,11 @@ __attribute__((constructor)) void chooseFailures()
     failRenames = chosen && std::strcmp(chosen, "rename") == 0;
     if (const char *allowed = std::getenv("TARNWICK_THREADS_ALLOWED"))
         threadsAllowed = std::atoi(allowed);
+    if (const char *allowed = std::getenv("TARNWICK_RENAMES_ALLOWED"))
+        renamesAllowed = std::atoi(allowed);
     realFork = reinterpret_cast<ForkFunction>(::dlsym(RTLD_NEXT, "fork"));
     realRename = reinterpret_cast<RenameFunction>(::dlsym(RTLD_NEXT, "rename"));
+    realRenameAt2 = reinterpret_cast<RenameAtFunction>(::dlsym(RTLD_NEXT, "renameat2"));
     realThreadCreate = reinterpret_cast<ThreadFunction>(::dlsym(RTLD_NEXT, "pthread_create"));
 }
 
@@ -61,11 +68,24 @@ extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attribute
     return realThreadCreate(thread, attributes, run, argument);
 }
 
+namespace {
+
+bool renameFails()
+{
+    if (!failRenames || __atomic_fetch_sub(&renamesAllowed, 1, __ATOMIC_SEQ_CST) > 0)
+        return false;
+    errno = EIO;
+    return true;
+}
+
+} // namespace
+
 extern "C" int rename(const char *from, const char *to)
 {
-    if (failRenames) {
-        errno = EIO;
-        return -1;
-    }
-    return realRename(from, to);
+    return renameFails() ? -1 : realRename(from, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    return renameFails() ? -1 : realRenameAt2(fromFolder, from, toFolder, to, flags);
 }

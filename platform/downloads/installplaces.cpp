@@ -1,0 +1,74 @@
+#include "platform/downloads/installplaces.h"
+
+#include "platform/games/installations.h"
+#include "platform/packages/packageindex.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const QList<QByteArray> packageExtensions{"unr", "utx", "uax", "umx", "u", "usm"};
+// The text and settings of a package of code lie beside it.
+const QList<QByteArray> besideCode{"int", "ini"};
+
+HostPath realPathOf(const HostPath &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? HostPath(QByteArray(resolved)) : HostPath();
+}
+
+} // namespace
+
+InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders)
+    : m_game(realPathOf(gameFolder))
+{
+    for (const Folder &search : searchFolders) {
+        if (const std::optional<Kept> kept = inside(search.folder))
+            m_byExtension[search.extension].append(*kept);
+    }
+    const std::optional<HostPath> help = m_game.isEmpty() ? std::nullopt : m_game.findIgnoringCase("Help", true);
+    const std::optional<Kept> keptHelp = help ? inside(*help) : std::nullopt;
+    m_help = keptHelp ? *keptHelp : Kept{m_game / "Help", "Help"};
+}
+
+std::optional<InstallPlaces> InstallPlaces::of(const Installation &game, QString &failure)
+{
+    const std::optional<PackageIndex> index = PackageIndex::ofInstallation(game);
+    if (!index) {
+        failure = QStringLiteral("the game's settings file was not found, so where the game looks for its files is not known");
+        return std::nullopt;
+    }
+    QList<Folder> folders;
+    for (const PackageIndex::SearchPath &path : index->searchPaths())
+        folders.append({path.extension, path.folder});
+    return InstallPlaces(game.gameFolder, folders);
+}
+
+// The folder with every link resolved, when it lies below the game folder.
+std::optional<InstallPlaces::Kept> InstallPlaces::inside(const HostPath &folder) const
+{
+    const HostPath real = realPathOf(folder);
+    const QByteArray prefix = m_game.bytes() + '/';
+    if (m_game.isEmpty() || !real.bytes().startsWith(prefix))
+        return std::nullopt;
+    return Kept{real, real.bytes().mid(prefix.size())};
+}
+
+InstallPlaces::Place InstallPlaces::placeOf(const EntryPath &path, bool honourFolders) const
+{
+    const QByteArray extension = path.extension();
+    const bool isPackage = packageExtensions.contains(extension);
+    if (!isPackage && !besideCode.contains(extension))
+        return {m_help.folder, m_help.relative, false, {}};
+    const QList<Kept> candidates = m_byExtension.value(isPackage ? extension : QByteArray("u"));
+    if (candidates.isEmpty())
+        return {{}, {}, true, QStringLiteral("the game looks for .%1 files in no folder of its own").arg(QString::fromUtf8(isPackage ? extension : "u"))};
+    if (honourFolders && path.folders.size() == 1) {
+        for (const Kept &candidate : candidates) {
+            if (candidate.relative.compare(path.folders.first(), Qt::CaseInsensitive) == 0)
+                return {candidate.folder, candidate.relative, true, {}};
+        }
+    }
+    return {candidates.first().folder, candidates.first().relative, true, {}};
+}

@@ -1,0 +1,319 @@
+#include "platform/downloads/mapinstaller.h"
+
+#include "platform/downloads/downloadreader.h"
+#include "platform/downloads/umodfile.h"
+#include "platform/files/descriptor.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString textOf(const QByteArray &utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Whether the two files hold the same bytes.
+bool sameBytes(const HostPath &a, const HostPath &b)
+{
+    const Descriptor first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor second(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat one {}, other {};
+    if (!first || !second || ::fstat(first.get(), &one) != 0 || ::fstat(second.get(), &other) != 0
+        || !S_ISREG(one.st_mode) || !S_ISREG(other.st_mode) || one.st_size != other.st_size)
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray left(chunk, Qt::Uninitialized), right(chunk, Qt::Uninitialized);
+    for (qint64 at = 0; at < one.st_size; at += chunk) {
+        const ssize_t l = ::pread(first.get(), left.data(), chunk, off_t(at));
+        const ssize_t r = ::pread(second.get(), right.data(), chunk, off_t(at));
+        if (l <= 0 || l != r || std::memcmp(left.constData(), right.constData(), size_t(l)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Renames, but never over a file: where the file system cannot promise that in one step, a
+// link and an unlink do.
+bool renameWithoutReplacing(const HostPath &from, const HostPath &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+void flushFolder(const HostPath &folder)
+{
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        ::fsync(fd.get());
+}
+
+// One download unpacked into the installation: the files waiting under their temporary names,
+// the folders made for them, and what each entry came to.
+class Unpacking
+{
+public:
+    Unpacking(const InstallPlaces &places, const HostPath &download)
+        : m_places(places)
+        , m_downloadName(download.text().section(u'/', -1))
+    {
+        struct stat status {};
+        const qint64 size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
+        m_budget = qMin(MapInstaller::largestUnpacked, MapInstaller::largestRatio * qMax<qint64>(size, 1));
+    }
+    ~Unpacking() { undo(); }
+
+    InstallOutcome run(DownloadReader &reader)
+    {
+        DownloadReader::Entry entry;
+        QString failure;
+        while (!m_refused && reader.next(entry, failure))
+            take(reader, entry);
+        if (!failure.isEmpty())
+            refuse(m_downloadName, failure);
+        if (!m_refused)
+            putInPlace();
+        if (m_refused) {
+            undo();
+            m_outcome.lines.append(QStringLiteral("skipped %1: nothing of it was installed").arg(m_downloadName));
+            m_outcome.complete = false;
+        }
+        return m_outcome;
+    }
+
+private:
+    struct Waiting
+    {
+        QString name;      // the entry's path in the download
+        HostPath temporary;
+        HostPath destination;
+        QByteArray relative; // below the game folder
+    };
+
+    void take(DownloadReader &reader, const DownloadReader::Entry &entry)
+    {
+        const std::optional<QByteArray> utf8 = utf8NameOf(entry.name);
+        const QString shown = utf8 ? textOf(*utf8) : QString::fromLatin1(entry.name);
+        if (!utf8)
+            return refuse(shown, QStringLiteral("a name that is neither UTF-8 nor Windows-1252"));
+        const EntryPath path = EntryPath::of(*utf8);
+        if (!path.failure.isEmpty())
+            return refuse(shown, path.failure);
+        switch (entry.kind) {
+        case DownloadReader::Kind::Folder:
+            return;
+        case DownloadReader::Kind::Link:
+            return refuse(shown, QStringLiteral("a link"));
+        case DownloadReader::Kind::HardLink:
+            return refuse(shown, QStringLiteral("a hard link"));
+        case DownloadReader::Kind::Device:
+            return refuse(shown, QStringLiteral("a device or pipe, not a file"));
+        case DownloadReader::Kind::File:
+            break;
+        }
+        if (path.name.isEmpty())
+            return;
+        if (entry.size > m_budget - m_unpacked)
+            return refuse(shown, tooLarge());
+        if (reader.format() == DownloadReader::Format::ModInstaller && isInstallersOwn(path))
+            return m_outcome.lines.append(QStringLiteral("skipped %1: the installer's own description").arg(shown));
+        const InstallPlaces::Place place = m_places.placeOf(path, reader.format() == DownloadReader::Format::ModInstaller);
+        if (!place.failure.isEmpty())
+            return place.isGameFile ? refuse(shown, place.failure) : skip(shown, place.failure);
+        unpack(reader, shown, path.name, place);
+    }
+
+    static bool isInstallersOwn(const EntryPath &path)
+    {
+        return path.folders.size() == 1 && path.folders.first().compare("System", Qt::CaseInsensitive) == 0
+            && (path.name.compare("Manifest.ini", Qt::CaseInsensitive) == 0 || path.name.compare("Manifest.int", Qt::CaseInsensitive) == 0);
+    }
+
+    QString tooLarge() const
+    {
+        return m_budget == MapInstaller::largestUnpacked
+            ? QStringLiteral("the download would unpack to more than 4 GB")
+            : QStringLiteral("the download would unpack to more than %1 times its own size").arg(MapInstaller::largestRatio);
+    }
+
+    void unpack(DownloadReader &reader, const QString &shown, const QByteArray &name, const InstallPlaces::Place &place)
+    {
+        if (!makeFolder(place.folder))
+            return refuse(shown, QStringLiteral("the folder %1 cannot be made: %2").arg(textOf(place.relative), systemError(errno)));
+        Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name};
+        Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
+        if (!fd)
+            return refuse(shown, QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
+        m_temporaries.append(waiting.temporary);
+        QString failure;
+        const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
+        if (written < 0)
+            return refuse(shown, failure == QStringLiteral("too large") ? tooLarge() : failure);
+        m_unpacked += written;
+        if (::fdatasync(fd.get()) != 0)
+            return refuse(shown, systemError(errno));
+        keepOrDrop(waiting, place.isGameFile);
+    }
+
+    // A file of that name there already, or earlier in the download, is not replaced.
+    void keepOrDrop(const Waiting &waiting, bool isGameFile)
+    {
+        const QByteArray key = waiting.destination.bytes().toLower();
+        const auto earlier = m_byDestination.constFind(key);
+        std::optional<HostPath> existing;
+        if (earlier != m_byDestination.cend())
+            existing = m_waiting[*earlier].temporary;
+        else
+            existing = waiting.destination.parent().findIgnoringCase(waiting.destination.fileName());
+        if (!existing) {
+            m_byDestination.insert(key, m_waiting.size());
+            m_waiting.append(waiting);
+            return;
+        }
+        const bool same = sameBytes(waiting.temporary, *existing);
+        drop(waiting.temporary);
+        if (same)
+            return skip(waiting.name, earlier != m_byDestination.cend() ? QStringLiteral("in the download twice") : QStringLiteral("already installed"));
+        const QString why = earlier != m_byDestination.cend()
+            ? QStringLiteral("another file of that name is in the download")
+            : QStringLiteral("%1 is there already with other bytes, and is not replaced").arg(textOf(waiting.relative));
+        if (isGameFile)
+            m_conflicts.append(QStringLiteral("skipped %1: %2").arg(waiting.name, why));
+        else
+            skip(waiting.name, why);
+    }
+
+    bool makeFolder(const HostPath &folder)
+    {
+        if (folder.isFolder())
+            return true;
+        if (::mkdir(folder.c_str(), 0777) != 0)
+            return false;
+        m_madeFolders.append(folder);
+        return true;
+    }
+
+    static Descriptor createTemporary(const HostPath &folder, const QByteArray &name, HostPath &temporary)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            temporary = folder / QByteArray('.' + name.left(64) + ".tarnwick-" + suffix);
+            Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (fd || errno != EEXIST)
+                return fd;
+        }
+        return Descriptor();
+    }
+
+    void putInPlace()
+    {
+        if (!m_conflicts.isEmpty()) {
+            m_outcome.lines.append(m_conflicts);
+            m_refused = true;
+            return;
+        }
+        QList<HostPath> placed;
+        for (const Waiting &waiting : std::as_const(m_waiting)) {
+            if (!renameWithoutReplacing(waiting.temporary, waiting.destination)) {
+                const int error = errno;
+                for (const HostPath &destination : std::as_const(placed))
+                    ::unlink(destination.c_str());
+                return refuse(waiting.name, QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
+            }
+            placed.append(waiting.destination);
+            m_temporaries.removeOne(waiting.temporary);
+        }
+        QList<HostPath> folders;
+        for (const Waiting &waiting : std::as_const(m_waiting)) {
+            if (!folders.contains(waiting.destination.parent()))
+                folders.append(waiting.destination.parent());
+            m_outcome.lines.append(QStringLiteral("installed %1").arg(textOf(waiting.relative)));
+        }
+        for (const HostPath &folder : std::as_const(folders))
+            flushFolder(folder);
+        m_madeFolders.clear();
+    }
+
+    void skip(const QString &name, const QString &why)
+    {
+        m_outcome.lines.append(QStringLiteral("skipped %1: %2").arg(name, why));
+    }
+
+    void refuse(const QString &name, const QString &why)
+    {
+        skip(name, why);
+        m_refused = true;
+    }
+
+    void drop(const HostPath &temporary)
+    {
+        ::unlink(temporary.c_str());
+        m_temporaries.removeOne(temporary);
+    }
+
+    // Takes back what is not in place: the temporary files, then the folders made for them.
+    void undo()
+    {
+        for (const HostPath &temporary : std::as_const(m_temporaries))
+            ::unlink(temporary.c_str());
+        m_temporaries.clear();
+        for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder)
+            ::rmdir(folder->c_str());
+        m_madeFolders.clear();
+    }
+
+    const InstallPlaces &m_places;
+    QString m_downloadName;
+    qint64 m_budget = 0;
+    qint64 m_unpacked = 0;
+    bool m_refused = false;
+    QList<Waiting> m_waiting;
+    QHash<QByteArray, qsizetype> m_byDestination;
+    QList<HostPath> m_temporaries;
+    QList<HostPath> m_madeFolders;
+    QStringList m_conflicts;
+    InstallOutcome m_outcome;
+};
+
+} // namespace
+
+InstallOutcome MapInstaller::install(const HostPath &download)
+{
+    QString failure;
+    const std::unique_ptr<DownloadReader> reader = DownloadReader::open(download, failure);
+    if (!reader)
+        return {{QStringLiteral("skipped %1: %2").arg(download.text().section(u'/', -1), failure)}, false};
+    return Unpacking(m_places, download).run(*reader);
+}
+
+InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads)
+{
+    QString failure = QStringLiteral("no installation of the game was found");
+    const std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
+    InstallOutcome outcome;
+    for (const HostPath &download : downloads) {
+        const InstallOutcome one = places ? MapInstaller(*places).install(download)
+                                          : InstallOutcome{{QStringLiteral("skipped %1: %2").arg(download.text().section(u'/', -1), failure)}, false};
+        outcome.lines.append(one.lines);
+        outcome.complete = outcome.complete && one.complete;
+    }
+    return outcome;
+}

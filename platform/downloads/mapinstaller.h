@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/downloads/installplaces.h"
+
+#include <QStringList>
+
+// What installing one download did, a line per file: "installed RELATIVE/PATH" for a file put
+// in place, "skipped NAME: REASON" for one that was not.
+struct InstallOutcome
+{
+    QStringList lines;
+    // Every file of the game's in the download is in the installation now: installed, or
+    // there already with the same bytes.
+    bool complete = true;
+};
+
+// Installs downloads into one installation, each whole or not at all. Every file is unpacked
+// beside its destination under a temporary name, checked, and only then renamed into place,
+// never over a file: a file of the same name (in any letter case) with the same bytes is left
+// alone, one with other bytes is never replaced. Whatever fails, the installation is left as
+// it was, without a temporary file behind.
+class MapInstaller
+{
+public:
+    // Beyond this, or beyond `largestRatio` times its own size, a download is refused: no map
+    // pack comes near, and an archive that claims it would fill the disk.
+    static constexpr qint64 largestUnpacked = qint64(4) * 1024 * 1024 * 1024;
+    static constexpr qint64 largestRatio = 200;
+
+    explicit MapInstaller(InstallPlaces places) : m_places(std::move(places)) {}
+
+    InstallOutcome install(const HostPath &download);
+
+private:
+    InstallPlaces m_places;
+};
+
+// Installs each download into the game, one after another. With no game, or one whose folders
+// are not known, each download is skipped with the reason.
+InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads);

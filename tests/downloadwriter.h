@@ -1,0 +1,124 @@
+#pragma once
+
+#include "packagewriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <archive.h>
+#include <archive_entry.h>
+#include <stdexcept>
+
+// Downloads made in the tests: archives through libarchive's writers, and the game's mod
+// installers from their layout.
+struct DownloadEntry
+{
+    enum class Kind { File, Folder, Link, HardLink, Fifo, Sparse };
+    QByteArray name;
+    QByteArray bytes;
+    Kind kind = Kind::File;
+    QByteArray target;     // of a link
+    qint64 sparseSize = 0; // the size a sparse entry claims; only its first bytes are written
+};
+using DownloadEntries = QList<DownloadEntry>;
+
+inline DownloadEntry file(const QByteArray &name, const QByteArray &bytes)
+{
+    return {name, bytes, DownloadEntry::Kind::File, {}, 0};
+}
+
+enum class ArchiveFormat { Zip, SevenZip, Tar };
+
+inline QByteArray archiveOf(ArchiveFormat format, const DownloadEntries &entries)
+{
+    archive *writer = archive_write_new();
+    switch (format) {
+    case ArchiveFormat::Zip:
+        archive_write_set_format_zip(writer);
+        break;
+    case ArchiveFormat::SevenZip:
+        archive_write_set_format_7zip(writer);
+        break;
+    case ArchiveFormat::Tar:
+        archive_write_set_format_pax_restricted(writer);
+        break;
+    }
+    QByteArray out(64 * 1024 * 1024, Qt::Uninitialized);
+    size_t used = 0;
+    if (archive_write_open_memory(writer, out.data(), size_t(out.size()), &used) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(writer));
+    for (const DownloadEntry &entry : entries) {
+        archive_entry *header = archive_entry_new();
+        archive_entry_set_pathname(header, entry.name.constData());
+        archive_entry_set_perm(header, 0644);
+        archive_entry_set_mtime(header, 1'700'000'000, 0);
+        qint64 size = entry.bytes.size();
+        switch (entry.kind) {
+        case DownloadEntry::Kind::File:
+            archive_entry_set_filetype(header, AE_IFREG);
+            break;
+        case DownloadEntry::Kind::Folder:
+            archive_entry_set_filetype(header, AE_IFDIR);
+            size = 0;
+            break;
+        case DownloadEntry::Kind::Link:
+            archive_entry_set_filetype(header, AE_IFLNK);
+            archive_entry_set_symlink(header, entry.target.constData());
+            size = 0;
+            break;
+        case DownloadEntry::Kind::HardLink:
+            archive_entry_set_filetype(header, AE_IFREG);
+            archive_entry_set_hardlink(header, entry.target.constData());
+            size = 0;
+            break;
+        case DownloadEntry::Kind::Fifo:
+            archive_entry_set_filetype(header, AE_IFIFO);
+            size = 0;
+            break;
+        case DownloadEntry::Kind::Sparse:
+            archive_entry_set_filetype(header, AE_IFREG);
+            archive_entry_sparse_add_entry(header, 0, entry.bytes.size());
+            archive_entry_sparse_add_entry(header, entry.sparseSize - 1, 0);
+            size = entry.sparseSize;
+            break;
+        }
+        archive_entry_set_size(header, size);
+        if (archive_write_header(writer, header) < ARCHIVE_WARN)
+            throw std::runtime_error(archive_error_string(writer));
+        if (!entry.bytes.isEmpty())
+            archive_write_data(writer, entry.bytes.constData(), size_t(entry.bytes.size()));
+        archive_entry_free(header);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    out.truncate(qsizetype(used));
+    return out;
+}
+
+// A mod installer: the files' bytes one after another, the list, then the trailer. `totalSize`
+// and `offsetShift` make it lie.
+struct UmodLies
+{
+    qint64 totalSizeChange = 0;
+    qint64 offsetShift = 0;  // added to the last file's offset
+    qint64 extraCount = 0;   // added to the count of files
+};
+
+inline QByteArray umodOf(const DownloadEntries &entries, UmodLies lies = {})
+{
+    using namespace PackageBytes;
+    QByteArray data;
+    QByteArray list = compactIndex(entries.size() + lies.extraCount);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const DownloadEntry &entry = entries[i];
+        list += compactIndex(entry.name.size() + 1) + entry.name + '\0';
+        list += u32(quint32(data.size() + (i + 1 == entries.size() ? lies.offsetShift : 0)));
+        list += u32(quint32(entry.bytes.size())) + u32(0x03);
+        data += entry.bytes;
+    }
+    const qint64 listStart = data.size();
+    QByteArray umod = data + list;
+    umod += u32(0x9FE3C5A3) + u32(quint32(listStart)) + u32(quint32(umod.size() + 20 + lies.totalSizeChange)) + u32(1)
+          + u32(0xDEADBEEF);
+    return umod;
+}

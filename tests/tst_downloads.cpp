@@ -1,0 +1,455 @@
+#include "downloadwriter.h"
+#include "mapfixture.h"
+#include "testtree.h"
+
+#include "platform/downloads/entrypath.h"
+#include "platform/downloads/mapinstaller.h"
+#include "platform/downloads/umodfile.h"
+#include "platform/games/installations.h"
+#include "platform/mapinfo/bytesource.h"
+#include "platform/mapinfo/mapinfo.h"
+#include "platform/packages/dependencycheck.h"
+#include "platform/packages/packageindex.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(ArchiveFormat)
+Q_DECLARE_METATYPE(DownloadEntries)
+Q_DECLARE_METATYPE(UmodLies)
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void entryPaths_data();
+    void entryPaths();
+    void everyFileLandsWhereTheGameLooks_data();
+    void everyFileLandsWhereTheGameLooks();
+    void looseFilesInstallAlone();
+    void filesThereAlready_data();
+    void filesThereAlready();
+    void modInstallerPathsAreHonouredWhereTheyFit();
+    void hostileArchivesAreRefused_data();
+    void hostileArchivesAreRefused();
+    void hostileModInstallersAreRefused_data();
+    void hostileModInstallersAreRefused();
+    void fullDiskLeavesTheInstallationAsItWas();
+    void failedRenameTakesBackEveryRename();
+    void withoutAnInstallationNothingIsInstalled();
+};
+
+namespace {
+
+const QByteArray settings = "[Core.System]\r\nPaths[0]=..\\System\\*.u\r\nPaths[1]=..\\Maps\\*.unr\r\n"
+                            "Paths[2]=..\\Textures\\*.utx\r\nPaths[3]=..\\Sounds\\*.uax\r\nPaths[4]=..\\Music\\*.umx\r\n"
+                            "Paths[5]=..\\Textures2\\*.utx\r\nPaths[6]=C:\\Elsewhere\\*.unr\r\n";
+
+// A Windows installation in a Wine prefix below the tree, at C:\Unreal, with the game's
+// folders, a second texture folder, and a map folder outside the game folder.
+struct Game
+{
+    explicit Game(const TestTree &tree) : m_tree(tree)
+    {
+        tree.folder("prefix/dosdevices");
+        tree.link("prefix/dosdevices/c:", "../drive_c");
+        tree.file("prefix/drive_c/Unreal/System/Unreal.exe", "MZ");
+        tree.file("prefix/drive_c/Unreal/System/Unreal.ini", settings);
+        tree.file("prefix/drive_c/Unreal/System/Engine.u", "engine");
+        for (const char *folder : {"Maps", "Textures", "Textures2", "Sounds", "Music"})
+            tree.folder(QStringLiteral("prefix/drive_c/Unreal/") + QLatin1String(folder));
+        tree.folder("prefix/drive_c/Elsewhere");
+        installation.source = Installation::Source::WinePrefix;
+        installation.prefix = HostPath(QFile::encodeName(tree.path("prefix")));
+        installation.gameFolder = installation.prefix / "drive_c/Unreal";
+    }
+
+    QString path(const QString &relative) const { return m_tree.path("prefix/drive_c/Unreal/" + relative); }
+    QByteArray read(const QString &relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    // Every entry below the drive with its size and hash, so that a changed, added or left-over
+    // byte shows.
+    QStringList listing() const
+    {
+        QStringList entries;
+        QDirIterator it(m_tree.path("prefix/drive_c"), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            QFile file(entry);
+            const QByteArray hash = QFileInfo(entry).isFile() && file.open(QIODevice::ReadOnly)
+                ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                : QByteArray("folder");
+            entries << entry.mid(m_tree.path().size()) + u' ' + QString::number(QFileInfo(entry).size()) + u' ' + QString::fromLatin1(hash);
+        }
+        entries.sort();
+        return entries;
+    }
+    InstallOutcome install(const QString &download) const
+    {
+        return installDownloads(&installation, {HostPath(QFile::encodeName(download))});
+    }
+
+    Installation installation;
+
+private:
+    const TestTree &m_tree;
+};
+
+QString downloadFile(const TestTree &tree, const QString &name, const QByteArray &bytes)
+{
+    tree.file("downloads/" + name, bytes);
+    return tree.path("downloads/" + name);
+}
+
+// The texture package the real map takes its city textures from, holding each of them.
+QByteArray cityTextures()
+{
+    MemoryBytes map(realMap());
+    QList<QList<QByteArray>> city;
+    for (const QByteArray &object : readMapInfo(map, MapReading::WithImports).needs.objects.chopped(1).split('\n')) {
+        if (object.startsWith("city."))
+            city.append(object.split('.').mid(1));
+    }
+    return packageHolding(city);
+}
+
+const QByteArray readme = "SCR-CityStreet\r\nA street of the city, for soccer.\r\n";
+
+DownloadEntries mapWithTexturesAndReadme(const QByteArray &mapPath, const QByteArray &texturePath, const QByteArray &readmePath)
+{
+    return {file(mapPath, realMap()), file(texturePath, cityTextures()), file(readmePath, readme)};
+}
+
+QByteArray downloadOf(ArchiveFormat format, const DownloadEntries &entries)
+{
+    return archiveOf(format, entries);
+}
+
+} // namespace
+
+void TestDownloads::entryPaths_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArrayList>("folders");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("plain") << QByteArray("Maps/DM-Foo.unr") << QByteArrayList{"Maps"} << QByteArray("DM-Foo.unr") << QString();
+    QTest::newRow("backslashes, dots and doubled separators")
+        << QByteArray("./Pack\\\\Maps/./DM-Foo.unr") << QByteArrayList{"Pack", "Maps"} << QByteArray("DM-Foo.unr") << QString();
+    QTest::newRow("a folder's own entry") << QByteArray("Maps/") << QByteArrayList{"Maps"} << QByteArray() << QString();
+    QTest::newRow("up and out") << QByteArray("../../x.u") << QByteArrayList() << QByteArray() << "a path that leads out of its folder (..)";
+    QTest::newRow("up in the middle") << QByteArray("Maps/../../x.u") << QByteArrayList() << QByteArray()
+                                      << "a path that leads out of its folder (..)";
+    QTest::newRow("absolute") << QByteArray("/etc/x") << QByteArrayList() << QByteArray() << "an absolute path";
+    QTest::newRow("drive letter") << QByteArray("C:\\x.u") << QByteArrayList() << QByteArray() << "a path on a drive letter";
+    QTest::newRow("network") << QByteArray("\\\\server\\share\\x.u") << QByteArrayList() << QByteArray() << "a network path";
+    QTest::newRow("a colon inside") << QByteArray("Maps/a:b.unr") << QByteArrayList() << QByteArray() << "a name that Windows does not allow";
+    QTest::newRow("a device name") << QByteArray("Maps/CON.unr") << QByteArrayList() << QByteArray() << "a name that Windows does not allow";
+    QTest::newRow("a device name in lower case") << QByteArray("lpt1") << QByteArrayList() << QByteArray() << "a name that Windows does not allow";
+    QTest::newRow("a trailing dot") << QByteArray("Maps./x.unr") << QByteArrayList() << QByteArray() << "a name that Windows does not allow";
+    QTest::newRow("a control character") << QByteArray("x\x01.unr") << QByteArrayList() << QByteArray() << "a name that Windows does not allow";
+    QTest::newRow("a console-like name is fine") << QByteArray("CONSOLE.unr") << QByteArrayList() << QByteArray("CONSOLE.unr") << QString();
+}
+
+void TestDownloads::entryPaths()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArrayList, folders);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, failure);
+    const EntryPath parsed = EntryPath::of(path);
+    QCOMPARE(parsed.failure, failure);
+    if (failure.isEmpty()) {
+        QCOMPARE(parsed.folders, folders);
+        QCOMPARE(parsed.name, name);
+    }
+}
+
+void TestDownloads::everyFileLandsWhereTheGameLooks_data()
+{
+    QTest::addColumn<QString>("downloadName");
+    QTest::addColumn<QByteArray>("download");
+
+    for (const auto &[format, extension] : {std::pair(ArchiveFormat::Zip, ".zip"), std::pair(ArchiveFormat::SevenZip, ".7z"),
+                                            std::pair(ArchiveFormat::Tar, ".tar")}) {
+        const QString name = QStringLiteral("SCR-CityStreet") + QLatin1String(extension);
+        QTest::addRow("%s, in the game's folders", extension)
+            << name << downloadOf(format, mapWithTexturesAndReadme("Maps/SCR-CityStreet.unr", "Textures/city.utx", "Help/ReadMe.txt"));
+        QTest::addRow("%s, in a folder of its own", extension)
+            << name << downloadOf(format, mapWithTexturesAndReadme("SCR-CityStreet/SCR-CityStreet.unr", "SCR-CityStreet/city.utx",
+                                                                  "SCR-CityStreet/ReadMe.txt"));
+        QTest::addRow("%s, loose", extension)
+            << name << downloadOf(format, mapWithTexturesAndReadme("SCR-CityStreet.unr", "city.utx", "ReadMe.txt"));
+    }
+    QTest::newRow(".umod") << "SCR-CityStreet.umod"
+                           << umodOf(mapWithTexturesAndReadme("Maps\\SCR-CityStreet.unr", "Textures\\city.utx", "Help\\ReadMe.txt")
+                                     + DownloadEntries{file("System\\Manifest.ini", "[Setup]\r\nProduct=SCR-CityStreet\r\n"),
+                                                       file("System\\Manifest.int", "[Setup]\r\nLocalProduct=SCR-CityStreet\r\n")});
+}
+
+// The map, its textures and its readme each go where the game looks, and the map then finds
+// its textures.
+void TestDownloads::everyFileLandsWhereTheGameLooks()
+{
+    QFETCH(QString, downloadName);
+    QFETCH(QByteArray, download);
+    TestTree tree;
+    const Game game(tree);
+    const InstallOutcome outcome = game.install(downloadFile(tree, downloadName, download));
+
+    QStringList installed = outcome.lines.filter(QStringLiteral("installed "));
+    installed.sort();
+    QCOMPARE(installed, (QStringList{"installed Help/ReadMe.txt", "installed Maps/SCR-CityStreet.unr", "installed Textures/city.utx"}));
+    QVERIFY(outcome.complete);
+    QCOMPARE(game.read("Maps/SCR-CityStreet.unr"), realMap());
+    QCOMPARE(game.read("Textures/city.utx"), cityTextures());
+    QCOMPARE(game.read("Help/ReadMe.txt"), readme);
+    QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+    if (downloadName.endsWith(u".umod")) {
+        QCOMPARE(outcome.lines.filter(QStringLiteral("Manifest")).size(), 2);
+        QCOMPARE(game.read("System/Manifest.ini"), QByteArray("(missing)"));
+    }
+
+    MemoryBytes map(realMap());
+    const MapInfo info = readMapInfo(map, MapReading::WithImports);
+    const DependencyReport report = DependencyCheck(*PackageIndex::ofInstallation(game.installation)).check(info.needs);
+    for (const DependencyReport::Missing &missing : report.missing)
+        QVERIFY2(missing.package != "city", "the map does not find the textures installed with it");
+    QVERIFY(!report.lacking.join(' ').contains("city."));
+}
+
+void TestDownloads::looseFilesInstallAlone()
+{
+    TestTree tree;
+    const Game game(tree);
+    const InstallOutcome map = game.install(downloadFile(tree, "SCR-CityStreet.unr", realMap()));
+    const InstallOutcome textures = game.install(downloadFile(tree, "City.UTX", cityTextures()));
+    QCOMPARE(map.lines, QStringList{"installed Maps/SCR-CityStreet.unr"});
+    QCOMPARE(textures.lines, QStringList{"installed Textures/City.UTX"});
+    QVERIFY(map.complete && textures.complete);
+    QCOMPARE(game.read("Textures/City.UTX"), cityTextures());
+}
+
+void TestDownloads::filesThereAlready_data()
+{
+    QTest::addColumn<QString>("existing");      // below the game folder
+    QTest::addColumn<QByteArray>("existingBytes");
+    QTest::addColumn<DownloadEntries>("entries");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("installed");        // the download's other files are in place
+    QTest::addColumn<bool>("complete");
+
+    const DownloadEntries entries = mapWithTexturesAndReadme("SCR-CityStreet.unr", "city.utx", "ReadMe.txt");
+    QTest::newRow("the same bytes") << "Maps/SCR-CityStreet.unr" << realMap() << entries
+                                    << QStringList{"skipped SCR-CityStreet.unr: already installed", "installed Textures/city.utx",
+                                                   "installed Help/ReadMe.txt"}
+                                    << true << true;
+    QTest::newRow("the same bytes under another case")
+        << "Maps/scr-citystreet.UNR" << realMap() << entries
+        << QStringList{"skipped SCR-CityStreet.unr: already installed", "installed Textures/city.utx", "installed Help/ReadMe.txt"} << true
+        << true;
+    QTest::newRow("other bytes in a package")
+        << "Textures/CITY.utx" << QByteArray("the player's own city") << entries
+        << QStringList{"skipped city.utx: Textures/city.utx is there already with other bytes, and is not replaced",
+                       "skipped SCR-CityStreet.zip: nothing of it was installed"}
+        << false << false;
+    QTest::newRow("other bytes in a readme: the rest installs")
+        << "Help/readme.txt" << QByteArray("the game's own") << entries
+        << QStringList{"skipped ReadMe.txt: Help/ReadMe.txt is there already with other bytes, and is not replaced",
+                       "installed Maps/SCR-CityStreet.unr", "installed Textures/city.utx"}
+        << true << true;
+    QTest::newRow("the player's settings")
+        << "System/Unreal.ini" << settings << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("System/Unreal.ini", "[Core.System]\r\n")}
+        << QStringList{"skipped System/Unreal.ini: System/Unreal.ini is there already with other bytes, and is not replaced",
+                       "skipped SCR-CityStreet.zip: nothing of it was installed"}
+        << false << false;
+    QTest::newRow("one name twice with other bytes")
+        << "" << QByteArray() << DownloadEntries{file("A/city.utx", cityTextures()), file("B/City.utx", "other")}
+        << QStringList{"skipped B/City.utx: another file of that name is in the download",
+                       "skipped SCR-CityStreet.zip: nothing of it was installed"}
+        << false << false;
+    QTest::newRow("one name twice with the same bytes")
+        << "" << QByteArray() << DownloadEntries{file("A/city.utx", cityTextures()), file("B/City.utx", cityTextures())}
+        << QStringList{"skipped B/City.utx: in the download twice", "installed Textures/city.utx"} << true << true;
+}
+
+// Nothing is replaced: the same bytes are already installed, other bytes are told; a package
+// that cannot be installed keeps the whole download out, a readme only itself.
+void TestDownloads::filesThereAlready()
+{
+    QFETCH(QString, existing);
+    QFETCH(QByteArray, existingBytes);
+    QFETCH(DownloadEntries, entries);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, installed);
+    QFETCH(bool, complete);
+    TestTree tree;
+    const Game game(tree);
+    if (!existing.isEmpty())
+        tree.file("prefix/drive_c/Unreal/" + existing, existingBytes);
+    const QStringList before = game.listing();
+    const InstallOutcome outcome = game.install(downloadFile(tree, "SCR-CityStreet.zip", archiveOf(ArchiveFormat::Zip, entries)));
+    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.complete, complete);
+    if (!existing.isEmpty())
+        QCOMPARE(game.read(existing), existingBytes);
+    if (!installed)
+        QCOMPARE(game.listing(), before);
+    QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+}
+
+// A mod installer's folder is kept where the game searches it for that kind of file; elsewhere
+// the file goes by its extension. Code's text goes beside the code.
+void TestDownloads::modInstallerPathsAreHonouredWhereTheyFit()
+{
+    TestTree tree;
+    const Game game(tree);
+    const DownloadEntries entries{file("Textures2\\Extra.utx", "extra"), file("Maps\\Wrong.utx", "wrong"),
+                                  file("System\\Mod.u", "code"), file("System\\Mod.int", "text"), file("Music\\Tune.umx", "tune"),
+                                  file("Help\\Mod\\Shot.bmp", "BM")};
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Mod.umod", umodOf(entries)));
+    QCOMPARE(outcome.lines, (QStringList{"installed Textures2/Extra.utx", "installed Textures/Wrong.utx", "installed System/Mod.u",
+                                         "installed System/Mod.int", "installed Music/Tune.umx", "installed Help/Shot.bmp"}));
+    QCOMPARE(game.read("Textures2/Extra.utx"), QByteArray("extra"));
+}
+
+void TestDownloads::hostileArchivesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<QString>("line"); // the start of a line; libarchive reads a zip's backslashes as slashes
+
+    const DownloadEntry map = file("SCR-CityStreet.unr", realMap());
+    const auto zip = [](const DownloadEntries &entries) { return archiveOf(ArchiveFormat::Zip, entries); };
+    const auto tar = [](const DownloadEntries &entries) { return archiveOf(ArchiveFormat::Tar, entries); };
+    QTest::newRow("out through ..") << zip({map, file("../../x.u", "code")})
+                                    << "skipped ../../x.u: a path that leads out of its folder (..)";
+    QTest::newRow("an absolute path") << tar({map, file("/etc/x", "x")}) << "skipped /etc/x: an absolute path";
+    QTest::newRow("a drive letter") << zip({map, file("C:\\x.u", "code")}) << "skipped C:/x.u: a path on a drive letter";
+    QTest::newRow("a network path") << zip({map, file("\\\\server\\x.u", "code")}) << "skipped //server/x.u: a network path";
+    QTest::newRow("a name Windows forbids") << zip({map, file("Maps/AUX.unr", "x")}) << "skipped Maps/AUX.unr: a name that Windows does not allow";
+    QTest::newRow("a link") << tar({map, {"Maps/Link.unr", {}, DownloadEntry::Kind::Link, "/etc/passwd", 0}}) << "skipped Maps/Link.unr: a link";
+    QTest::newRow("a hard link") << tar({map, {"Maps/Hard.unr", {}, DownloadEntry::Kind::HardLink, "SCR-CityStreet.unr", 0}})
+                                 << "skipped Maps/Hard.unr: a hard link";
+    QTest::newRow("a pipe") << tar({map, {"Maps/Pipe.unr", {}, DownloadEntry::Kind::Fifo, {}, 0}}) << "skipped Maps/Pipe.unr: a device or pipe, not a file";
+    QTest::newRow("a 10 GB sparse entry")
+        << tar({map, {"Textures/Huge.utx", "start", DownloadEntry::Kind::Sparse, {}, qint64(10) * 1024 * 1024 * 1024}})
+        << "skipped Textures/Huge.utx: the download would unpack to more than 4 GB";
+    QTest::newRow("1,000 to 1") << zip({map, file("Textures/Zeros.utx", QByteArray(64 * 1024 * 1024, '\0'))})
+                                << "skipped Textures/Zeros.utx: the download would unpack to more than 200 times its own size";
+    const QByteArray whole = zip({map, file("city.utx", cityTextures())});
+    QTest::newRow("a truncated zip") << whole.left(whole.size() * 2 / 3) << "skipped SCR-CityStreet.unr: the archive is damaged";
+    const QByteArray sevenZip = archiveOf(ArchiveFormat::SevenZip, {map, file("city.utx", cityTextures())});
+    QTest::newRow("a truncated 7z") << sevenZip.left(sevenZip.size() - 100) << "skipped Hostile.zip: the archive is damaged: it cannot be read to its end";
+    QTest::newRow("not an archive") << QByteArray("PK not really") << "skipped Hostile.zip: not an archive Tarnwick can read";
+}
+
+// A hostile or damaged download installs nothing, whatever came before the bad entry, and
+// says why.
+void TestDownloads::hostileArchivesAreRefused()
+{
+    QFETCH(QByteArray, download);
+    QFETCH(QString, line);
+    TestTree tree;
+    const Game game(tree);
+    const QStringList before = game.listing();
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Hostile.zip", download));
+    QVERIFY2(std::any_of(outcome.lines.cbegin(), outcome.lines.cend(), [&line](const QString &l) { return l.startsWith(line); }),
+             qPrintable(outcome.lines.join(u'\n')));
+    QVERIFY(outcome.lines.filter(QRegularExpression(QStringLiteral("^installed "))).isEmpty());
+    QVERIFY(!outcome.complete);
+    QCOMPARE(game.listing(), before);
+}
+
+void TestDownloads::hostileModInstallersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<QString>("line");
+
+    const DownloadEntries entries{file("Maps\\SCR-CityStreet.unr", realMap()), file("Textures\\city.utx", cityTextures())};
+    QTest::newRow("a wrong total size") << umodOf(entries, {1, 0, 0})
+                                        << QStringLiteral("skipped Hostile.umod: the installer says it is %1 bytes long, but it is %2")
+                                               .arg(umodOf(entries).size() + 1)
+                                               .arg(umodOf(entries).size());
+    QTest::newRow("an offset past its end") << umodOf(entries, {0, 1'000'000, 0})
+                                            << "skipped Hostile.umod: Textures\\city.utx lies past the installer's files";
+    QTest::newRow("a count past its end") << umodOf(entries, {0, 0, 1'000}) << "skipped Hostile.umod: its file count runs past its end";
+    QTest::newRow("truncated") << umodOf(entries).left(5000) << "skipped Hostile.umod: not a mod installer";
+    QTest::newRow("a name neither UTF-8 nor Windows-1252")
+        << umodOf({file("Maps\\Bad\x81\xC0.unr", "x")})
+        << "skipped Hostile.umod: file 1 of its list has a name that is neither UTF-8 nor Windows-1252";
+    QTest::newRow("a path out of the game folder") << umodOf({file("..\\..\\x.u", "code")})
+                                                   << "skipped ..\\..\\x.u: a path that leads out of its folder (..)";
+}
+
+void TestDownloads::hostileModInstallersAreRefused()
+{
+    QFETCH(QByteArray, download);
+    QFETCH(QString, line);
+    TestTree tree;
+    const Game game(tree);
+    const QStringList before = game.listing();
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Hostile.umod", download));
+    QVERIFY2(outcome.lines.first().startsWith(line), qPrintable(outcome.lines.join(u'\n')));
+    QVERIFY(!outcome.complete);
+    QCOMPARE(game.listing(), before);
+}
+
+// A write the disk refuses partway (here the process's file size limit) takes back every file.
+void TestDownloads::fullDiskLeavesTheInstallationAsItWas()
+{
+    TestTree tree;
+    const Game game(tree);
+    const QString download = downloadFile(tree, "SCR-CityStreet.zip",
+                                          archiveOf(ArchiveFormat::Zip, {file("Small.utx", "small"), file("SCR-CityStreet.unr", realMap())}));
+    const QStringList before = game.listing();
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit limited{64 * 1024, old.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const InstallOutcome outcome = game.install(download);
+    setrlimit(RLIMIT_FSIZE, &old);
+    QCOMPARE(outcome.lines, (QStringList{"skipped SCR-CityStreet.unr: File too large", "skipped SCR-CityStreet.zip: nothing of it was installed"}));
+    QCOMPARE(game.listing(), before);
+}
+
+// Renames that fail after the first two: the two already in place are taken back.
+void TestDownloads::failedRenameTakesBackEveryRename()
+{
+    if (qgetenv("TARNWICK_FAIL") != "rename")
+        QSKIP("runs with renames refused after the first two (CTest: downloads_rename_fails)");
+    TestTree tree;
+    const Game game(tree);
+    const QStringList before = game.listing();
+    const DownloadEntries entries{file("A.unr", "a"), file("B.unr", "b"), file("C.utx", "c"), file("D.uax", "d")};
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries)));
+    QCOMPARE(outcome.lines, (QStringList{"skipped C.utx: it could not be put in place: Input/output error",
+                                         "skipped Four.zip: nothing of it was installed"}));
+    QCOMPARE(game.listing(), before);
+}
+
+void TestDownloads::withoutAnInstallationNothingIsInstalled()
+{
+    TestTree tree;
+    const QString download = downloadFile(tree, "SCR-CityStreet.unr", realMap());
+    const InstallOutcome none = installDownloads(nullptr, {HostPath(QFile::encodeName(download))});
+    QCOMPARE(none.lines, QStringList{"skipped SCR-CityStreet.unr: no installation of the game was found"});
+    QVERIFY(!none.complete);
+
+    Game game(tree);
+    QFile::remove(game.path("System/Unreal.ini"));
+    const InstallOutcome unknown = game.install(download);
+    QCOMPARE(unknown.lines, QStringList{"skipped SCR-CityStreet.unr: the game's settings file was not found, so where the game "
+                                        "looks for its files is not known"});
+}
+
+QTEST_GUILESS_MAIN(TestDownloads)
+#include "tst_downloads.moc"
