@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/installcommand.h"
 #include "app/playcommand.h"
 
 #include "platform/games/installations.h"
@@ -142,6 +143,11 @@ int refuse(const QString &error)
 
 } // namespace
 
+QList<QByteArray> filesOfCommandLine(int argc, char *argv[])
+{
+    return hostArguments(argc, argv).files;
+}
+
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     if (argc < 2)
@@ -165,6 +171,10 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption checkMapsOption(QStringLiteral("check-maps"),
                                              QStringLiteral("Print each map in FOLDER that will not load, and why, and exit."),
                                              QStringLiteral("FOLDER"));
+    const QCommandLineOption install(QStringLiteral("install"),
+                                     QStringLiteral("Install each downloaded FILE (a zip, 7z, rar or tar archive, a .umod "
+                                                    "installer, or a map or package) into the installation the window "
+                                                    "opens on; print what went where, and exit."));
     const QCommandLineOption play(QStringLiteral("play"),
                                   QStringLiteral("Start the game on the map FILE, as a match set up with the options "
                                                  "below, and exit."),
@@ -189,8 +199,10 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("With --play: print the program, its folder and each argument, one a "
                                                    "line, and the settings it would change; start and change nothing."));
-    parser.addOptions({installations, mapInfo, checkMapsOption, play, game, difficulty, bots, mutators, listen, dryRun});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info."), QStringLiteral("[FILE...]"));
+    parser.addOptions({installations, mapInfo, checkMapsOption, install, play, game, difficulty, bots, mutators, listen, dryRun});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info; a download, with --install or to install in "
+                                                 "the window."),
+                                 QStringLiteral("[FILE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return refuse(parser.errorText());
@@ -219,9 +231,10 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
                                : refuse(QStringLiteral("--check-maps takes one folder."));
     if (parser.isSet(mapInfo))
         return files.isEmpty() ? refuse(QStringLiteral("--map-info needs at least one map file.")) : printMapInfo(files);
-    if (!files.isEmpty())
-        return refuse(QStringLiteral("map files are read only with --map-info."));
+    if (parser.isSet(install))
+        return files.isEmpty() ? refuse(QStringLiteral("--install needs at least one file.")) : installFromCommandLine(files);
     if (parser.isSet(installations))
-        return listInstallations();
+        return files.isEmpty() ? listInstallations() : refuse(QStringLiteral("--installations takes no file."));
+    // Files alone, as a file manager opens them with the program: the window installs them.
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/hostargument.h"
 #include "platform/files/drivetable.h"
 #include "platform/games/installations.h"
 #include "platform/qt/qtplatform.h"
@@ -71,5 +72,11 @@ int main(int argc, char *argv[])
     Form1 form(platform);
     form.load();
     form.show();
+    // Files the program is opened with, from a file manager, are downloads to install.
+    QList<HostPath> downloads;
+    for (const QByteArray &file : filesOfCommandLine(argc, argv))
+        downloads.append(hostPathOfArgument(file));
+    if (!downloads.isEmpty())
+        QMetaObject::invokeMethod(&form, [&form, downloads] { form.installDownloads(downloads); }, Qt::QueuedConnection);
     return app.exec();
 }

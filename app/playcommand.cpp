@@ -1,5 +1,6 @@
 #include "app/playcommand.h"
 
+#include "app/hostargument.h"
 #include "core/maplauncher.h"
 #include "platform/files/drivetable.h"
 #include "platform/games/botsetting.h"
@@ -48,11 +49,6 @@ QString listed(const QList<GameClass> &classes, const QString &name)
     return found ? found->name : QString();
 }
 
-HostPath absolute(const QByteArray &file)
-{
-    return file.startsWith('/') ? HostPath(file) : HostPath(QFile::encodeName(QDir::currentPath())) / file;
-}
-
 class Play
 {
 public:
@@ -61,7 +57,7 @@ public:
         , m_environment(HostEnvironment::ofProcess())
         , m_games(InstallationFinder(m_environment).find())
         , m_drives(DriveTable::fromEnvironment(firstPrefix(m_games)))
-        , m_map(absolute(request.file).resolved())
+        , m_map(hostPathOfArgument(request.file).resolved())
         , m_launcher(m_environment, m_drives.winePrefix())
     {
         const Installation *startUp = startUpInstallationOf(m_games, m_drives);

@@ -5,11 +5,12 @@ set -euo pipefail
 purpose="${1:-run}"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
-          qt6-qpa-plugins fonts-liberation libglib2.0-dev libyaml-cpp-dev)
+          qt6-qpa-plugins fonts-liberation libglib2.0-dev libyaml-cpp-dev libarchive-dev)
 if [ "$purpose" = test ]; then
     packages+=(xvfb openbox x11-utils xdotool imagemagick dbus at-spi2-core python3 python3-gi
                gir1.2-atspi-2.0 python3-xlib wine wine64 fd-find clang libclang-rt-14-dev
-               gcc-mingw-w64-x86-64-win32 desktop-file-utils appstream dpkg-dev man-db)
+               gcc-mingw-w64-x86-64-win32 desktop-file-utils appstream dpkg-dev man-db
+               shared-mime-info libarchive-tools)
 fi
 
 missing=()

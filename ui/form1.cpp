@@ -5,6 +5,7 @@
 #include "platform/qt/captionlabel.h"
 #include "ui/controlfactory.h"
 #include "ui/controltable.h"
+#include "ui/downloadinstall.h"
 #include "platform/qt/filelistview.h"
 #include "platform/qt/folderlistview.h"
 #include "ui/formshaper.h"
@@ -17,6 +18,8 @@
 #include "platform/qt/x11window.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +60,8 @@ Form1::Form1(QtPlatform &platform)
     m_mapFolder = std::make_unique<MapFolder>(platform, window);
     m_launcher = std::make_unique<MapLauncher>(platform, window);
     m_dialogs = std::make_unique<Dialogs>(platform, m_windowOps);
+    m_downloads = std::make_unique<DownloadInstall>(platform, m_windowOps, *m_file1);
+    setAcceptDrops(true);
     m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps);
     m_dragger = new WindowDragger(*this);
     connectHandlers();
@@ -193,6 +198,28 @@ void Form1::setVisible(bool visible)
         return;
     keepOffTaskbar(*this);
     activateWindow();
+}
+
+void Form1::installDownloads(const QList<HostPath> &downloads)
+{
+    m_downloads->install(downloads);
+}
+
+// Files dropped anywhere on the window are downloads to install.
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DownloadInstall::filesOf(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QList<HostPath> files = DownloadInstall::filesOf(*event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The box is modal: the drag's source hears that the drop is done before it opens.
+    QMetaObject::invokeMethod(this, [this, files] { installDownloads(files); }, Qt::QueuedConnection);
 }
 
 void Form1::runMenuCommand(MenuCommand command)

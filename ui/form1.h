@@ -7,6 +7,7 @@
 #include "core/maplauncher.h"
 #include "core/mapwindow.h"
 #include "core/startup.h"
+#include "platform/files/hostpath.h"
 #include "platform/views.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 
 class CaptionLabel;
+class DownloadInstall;
 class FileListView;
 class FolderListView;
 class FormShaper;
@@ -57,6 +59,8 @@ public:
 
     // The window as the program's logic sees it: hidden, shown again, closed for good.
     WindowOps &windowOps() { return m_windowOps; }
+    // Installs the downloads as if they were dropped on the window.
+    void installDownloads(const QList<HostPath> &downloads);
     // The window takes the focus each time it shows, however it is shown.
     void setVisible(bool visible) override;
 
@@ -67,6 +71,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Hides, shows and closes the window for the program's logic, through QWidget's own
@@ -110,6 +116,7 @@ private:
     std::unique_ptr<MapFolder> m_mapFolder;
     std::unique_ptr<MapLauncher> m_launcher;
     std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<DownloadInstall> m_downloads;
     MapListMenu *m_mapListMenu = nullptr;
     Indicators m_indicators;
     std::unique_ptr<Form2> m_form2;

@@ -28,7 +28,7 @@ class CommandLineTest(unittest.TestCase):
             for option in ("--help", "-h"):
                 done = run(option, display=display)
                 self.assertEqual(done.returncode, 0, done.stderr)
-                for listed in ("--installations", "--map-info", "--check-maps", "--version"):
+                for listed in ("--installations", "--map-info", "--check-maps", "--install", "--version"):
                     self.assertIn(listed, done.stdout)
             for option in ("--version", "-v"):
                 done = run(option, display=display)
@@ -36,7 +36,7 @@ class CommandLineTest(unittest.TestCase):
                 self.assertRegex(done.stdout, r"^tarnwick \d+\.\d+\n$")
 
     def test_an_unknown_option_is_refused_without_a_window(self):
-        for arguments in (["--bogus"], ["-x"], ["a-map.unr"], ["--map-info"]):
+        for arguments in (["--bogus"], ["-x"], ["--map-info"], ["--install"]):
             done = run(*arguments)
             self.assertNotEqual(done.returncode, 0, arguments)
             self.assertEqual(done.stdout, "")
@@ -46,7 +46,7 @@ class CommandLineTest(unittest.TestCase):
         page = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "tarnwick.6")
         with open(page) as source:
             text = source.read().replace("\\-", "-")
-        for option in ("--help", "--version", "--installations", "--map-info", "--check-maps"):
+        for option in ("--help", "--version", "--installations", "--map-info", "--check-maps", "--install"):
             self.assertIn(option, text)
 
 

@@ -10,6 +10,13 @@ source="$2"
 app_id=example.brackenfold.Tarnwick
 
 desktop-file-validate "$source/resources/$app_id.desktop"
+# The mod installers' type: a database built from it alone knows a .umod by its name.
+mime="$(mktemp -d)"
+mkdir -p "$mime/packages"
+cp "$source/resources/$app_id.xml" "$mime/packages/"
+update-mime-database "$mime" >/dev/null
+grep -q "application/x-unreal-umod:\*\.umod" "$mime/globs" || { echo "package: the .umod type is not known by its name"; exit 1; }
+rm -rf "$mime"
 appstreamcli validate --no-net "$source/resources/$app_id.metainfo.xml"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -32,17 +39,20 @@ trap remove EXIT
 deb="$(ls "$work"/tarnwick_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "package: $(basename "$deb"), depends: $depends"
-for needed in libqt6widgets6 libqt6core6 libxcb1 libyaml-cpp0.7 libglib2.0-0 qt6-qpa-plugins fonts-liberation; do
+for needed in libqt6widgets6 libqt6core6 libxcb1 libyaml-cpp0.7 libglib2.0-0 libarchive13 qt6-qpa-plugins fonts-liberation; do
     grep -q "$needed" <<<"$depends" || { echo "package: no dependency on $needed"; exit 1; }
 done
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 installed="$(dpkg -L tarnwick)"
 for file in /usr/bin/tarnwick /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
-            /usr/share/icons/hicolor/256x256/apps/tarnwick.png /usr/share/man/man6/tarnwick.6.gz; do
+            /usr/share/icons/hicolor/256x256/apps/tarnwick.png /usr/share/man/man6/tarnwick.6.gz \
+            /usr/share/mime/packages/$app_id.xml; do
     grep -qx "$file" <<<"$installed" || { echo "package: $file is not installed"; exit 1; }
 done
 man -l /usr/share/man/man6/tarnwick.6.gz >/dev/null
+# The system's database took the type in when the package was installed.
+grep -q "application/x-unreal-umod" /usr/share/mime/globs2 || { echo "package: the system does not know .umod"; exit 1; }
 
 TARNWICK=/usr/bin/tarnwick SAMPLE_PREFIX_SCRIPT="$source/tools/make-sample-prefix.sh" PYTHONDONTWRITEBYTECODE=1 \
     bash -c "cd '$source/tests/e2e' && ./desktop.sh /usr/bin/python3 -m unittest -v test_package"

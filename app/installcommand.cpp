@@ -1,0 +1,23 @@
+#include "app/installcommand.h"
+
+#include "app/hostargument.h"
+#include "platform/downloads/mapinstaller.h"
+#include "platform/files/drivetable.h"
+#include "platform/games/installations.h"
+
+#include <cstdio>
+
+int installFromCommandLine(const QList<QByteArray> &files)
+{
+    const QList<Installation> games = InstallationFinder(HostEnvironment::ofProcess()).find();
+    const Installation *game = startUpInstallationOf(games, DriveTable::fromEnvironment(firstPrefix(games)));
+    QList<HostPath> downloads;
+    for (const QByteArray &file : files)
+        downloads.append(hostPathOfArgument(file));
+    const InstallOutcome outcome = installDownloads(game, downloads);
+    for (const QString &line : outcome.lines) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    }
+    return outcome.complete ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/files/hostpath.h"
+
+#include <QList>
+
+class QDropEvent;
+class QMimeData;
+class QtPlatform;
+class WindowOps;
+class FileView;
+
+// Downloads installed from the window: dropped on it, or named when the program starts. They
+// go into the installation whose folder the window shows, else the one it opened on; a box
+// titled "Install Maps" tells what went where and what did not, and the map list shows the
+// new maps.
+class DownloadInstall
+{
+public:
+    DownloadInstall(QtPlatform &platform, WindowOps &window, FileView &mapList);
+
+    // The local files a drag carries; none for anything else.
+    static QList<HostPath> filesOf(const QMimeData &data);
+    void install(const QList<HostPath> &downloads);
+
+private:
+    QtPlatform &m_platform;
+    WindowOps &m_window;
+    FileView &m_mapList;
+};
