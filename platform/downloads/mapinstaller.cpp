@@ -59,6 +59,14 @@ bool renameWithoutReplacing(const HostPath &from, const HostPath &to)
     return true;
 }
 
+// Whether the file's bytes are on the disk: a file renamed into place must never be found
+// empty after a crash.
+QString flushed(const HostPath &file)
+{
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return fd && ::fdatasync(fd.get()) == 0 ? QString() : systemError(errno);
+}
+
 void flushFolder(const HostPath &folder)
 {
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -168,8 +176,8 @@ private:
         if (written < 0)
             return refuse(shown, failure == QStringLiteral("too large") ? tooLarge() : failure);
         m_unpacked += written;
-        if (::fdatasync(fd.get()) != 0)
-            return refuse(shown, systemError(errno));
+        // The disk starts writing the file while the next one unpacks; putInPlace() waits for it.
+        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         keepOrDrop(waiting, place.isGameFile);
     }
 
@@ -229,6 +237,10 @@ private:
             m_outcome.lines.append(m_conflicts);
             m_refused = true;
             return;
+        }
+        for (const Waiting &waiting : std::as_const(m_waiting)) {
+            if (const QString why = flushed(waiting.temporary); !why.isEmpty())
+                return refuse(waiting.name, why);
         }
         QList<HostPath> placed;
         for (const Waiting &waiting : std::as_const(m_waiting)) {
