@@ -1,0 +1,123 @@
+// Installing a download: a 100 MB zip of 40 maps and packages (the real map's bytes, each made
+// up to 2.5 MB with bytes that do not compress) installed into a fresh installation, side by side
+// with `bsdtar -xf` of the same zip into a fresh folder of the same disk, alternately, cold
+// nothing (the zip stays in the page cache). Usage: bench_install [FOLDER] [RUNS]
+#include "platform/downloads/mapinstaller.h"
+#include "platform/games/installations.h"
+
+#include "median.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int fileCount = 40;
+constexpr qint64 fileSize = 2'800'000;
+const char *const extensions[] = {"unr", "utx", "uax", "umx"};
+
+QByteArray realMap()
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), QStringLiteral(TARNWICK_REAL_MAP)});
+    if (!gzip.waitForFinished(30000) || gzip.exitCode() != 0)
+        qFatal("the real map could not be decompressed");
+    return gzip.readAllStandardOutput();
+}
+
+void writeZip(const QString &path)
+{
+    const QByteArray map = realMap();
+    QRandomGenerator random(24);
+    archive *zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    if (archive_write_open_filename(zip, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        qFatal("cannot write %s", qPrintable(path));
+    for (int i = 0; i < fileCount; ++i) {
+        QByteArray bytes = map.left(fileSize);
+        QByteArray noise((fileSize - bytes.size() + 3) / 4 * 4, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        bytes += noise.left(fileSize - bytes.size());
+        const QByteArray name = "Pack/File" + QByteArray::number(i) + '.' + extensions[i % 4];
+        archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytes.size());
+        archive_write_header(zip, entry);
+        archive_write_data(zip, bytes.constData(), size_t(bytes.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+Installation freshGame(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    for (const char *name : {"System", "Maps", "Textures", "Sounds", "Music"})
+        QDir().mkpath(folder + u'/' + QLatin1String(name));
+    QFile settings(folder + QStringLiteral("/System/Unreal.ini"));
+    if (!settings.open(QIODevice::WriteOnly))
+        qFatal("cannot write the settings");
+    settings.write("[Core.System]\r\nPaths[0]=..\\System\\*.u\r\nPaths[1]=..\\Maps\\*.unr\r\nPaths[2]=..\\Textures\\*.utx\r\n"
+                   "Paths[3]=..\\Sounds\\*.uax\r\nPaths[4]=..\\Music\\*.umx\r\n");
+    Installation game;
+    game.source = Installation::Source::WinePrefix;
+    game.gameFolder = HostPath(QFile::encodeName(folder));
+    return game;
+}
+
+double bsdtar(const QString &zip, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QElapsedTimer timer;
+    timer.start();
+    if (QProcess::execute(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), folder}) != 0)
+        qFatal("bsdtar failed");
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double tarnwick(const QString &zip, const QString &folder)
+{
+    const Installation game = freshGame(folder);
+    QElapsedTimer timer;
+    timer.start();
+    const InstallOutcome outcome = installDownloads(&game, {HostPath(QFile::encodeName(zip))});
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!outcome.complete || outcome.lines.size() != fileCount)
+        qFatal("the install failed: %s", qPrintable(outcome.lines.join(u'\n')));
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/bench-install");
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+    QDir().mkpath(folder);
+    const QString zip = folder + QStringLiteral("/Pack.zip");
+    if (!QFile::exists(zip))
+        writeZip(zip);
+    std::printf("zip: %.1f MB, %d files of %.1f MB\n", double(QFileInfo(zip).size()) / 1e6, fileCount, double(fileSize) / 1e6);
+    std::vector<double> theirs, ours;
+    for (int run = 0; run < runs; ++run) {
+        theirs.push_back(bsdtar(zip, folder + QStringLiteral("/bsdtar")));
+        ours.push_back(tarnwick(zip, folder + QStringLiteral("/game")));
+    }
+    std::printf("bsdtar -xf:        median %.1f ms\n", median(theirs));
+    std::printf("tarnwick install:  median %.1f ms (%.2fx bsdtar)\n", median(ours), median(ours) / median(theirs));
+    QDir(folder + QStringLiteral("/bsdtar")).removeRecursively();
+    QDir(folder + QStringLiteral("/game")).removeRecursively();
+    return 0;
+}
