@@ -266,11 +266,19 @@ void TestDownloads::filesThereAlready_data()
         << QStringList{"skipped ReadMe.txt: Help/ReadMe.txt is there already with other bytes, and is not replaced",
                        "installed Maps/SCR-CityStreet.unr", "installed Textures/city.utx"}
         << true << true;
-    QTest::newRow("the player's settings")
-        << "System/Unreal.ini" << settings << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("System/Unreal.ini", "[Core.System]\r\n")}
-        << QStringList{"skipped System/Unreal.ini: System/Unreal.ini is there already with other bytes, and is not replaced",
+    QTest::newRow("a mod's settings over others")
+        << "System/Mod.ini" << QByteArray("[Mod]\r\nSpeed=2\r\n")
+        << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("System/mod.INI", "[Mod]\r\n")}
+        << QStringList{"skipped System/mod.INI: System/mod.INI is there already with other bytes, and is not replaced",
                        "skipped SCR-CityStreet.zip: nothing of it was installed"}
         << false << false;
+    QTest::newRow("the game's own settings, with or without the player's")
+        << "System/User.ini" << QByteArray("[Engine.Input]\r\n")
+        << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("System/Unreal.ini", "[Core.System]\r\n"), file("USER.INI", "")}
+        << QStringList{"skipped System/Unreal.ini: the game's own settings are the player's, and are never installed",
+                       "skipped USER.INI: the game's own settings are the player's, and are never installed",
+                       "installed Maps/SCR-CityStreet.unr"}
+        << true << true;
     QTest::newRow("one name twice with other bytes")
         << "" << QByteArray() << DownloadEntries{file("A/city.utx", cityTextures()), file("B/City.utx", "other")}
         << QStringList{"skipped B/City.utx: another file of that name is in the download",

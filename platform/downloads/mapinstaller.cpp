@@ -142,7 +142,9 @@ private:
         if (entry.size > m_budget - m_unpacked)
             return refuse(shown, tooLarge());
         if (reader.format() == DownloadReader::Format::ModInstaller && isInstallersOwn(path))
-            return m_outcome.lines.append(QStringLiteral("skipped %1: the installer's own description").arg(shown));
+            return skip(shown, QStringLiteral("the installer's own description"));
+        if (isPlayersSettings(path.name))
+            return skip(shown, QStringLiteral("the game's own settings are the player's, and are never installed"));
         const InstallPlaces::Place place = m_places.placeOf(path, reader.format() == DownloadReader::Format::ModInstaller);
         if (!place.failure.isEmpty())
             return place.isGameFile ? refuse(shown, place.failure) : skip(shown, place.failure);
@@ -153,6 +155,15 @@ private:
     {
         return path.folders.size() == 1 && path.folders.first().compare("System", Qt::CaseInsensitive) == 0
             && (path.name.compare("Manifest.ini", Qt::CaseInsensitive) == 0 || path.name.compare("Manifest.int", Qt::CaseInsensitive) == 0);
+    }
+
+    // The files the game keeps its settings in, and the defaults it makes them from: one in a
+    // download is its author's, and must not become the player's where the player has none yet.
+    static bool isPlayersSettings(const QByteArray &name)
+    {
+        static const QList<QByteArray> names{"unreal.ini", "user.ini", "default.ini", "defuser.ini",
+                                             "unreallinux.ini", "userlinux.ini", "defaultlinux.ini", "defuserlinux.ini"};
+        return names.contains(name.toLower());
     }
 
     QString tooLarge() const
