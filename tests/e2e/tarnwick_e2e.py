@@ -84,7 +84,7 @@ class HomeFiles:
 class App:
     """One running Tarnwick."""
 
-    def __init__(self, prefix, env=None):
+    def __init__(self, prefix, env=None, arguments=()):
         """With no prefix, WINEPREFIX is left unset: the program finds the game itself."""
         environment = dict(os.environ)
         environment.pop("WINEPREFIX", None)
@@ -92,7 +92,7 @@ class App:
             environment["WINEPREFIX"] = prefix
         environment.update(env or {})
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([TARNWICK], env=environment, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([TARNWICK, *arguments], env=environment, stdout=self.log, stderr=subprocess.STDOUT)
 
     def close(self):
         if self.process.poll() is None:
@@ -234,7 +234,7 @@ class TarnwickTest(unittest.TestCase):
             app.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def start(self, prefix, env=None):
-        app = App(prefix, env)
+    def start(self, prefix, env=None, arguments=()):
+        app = App(prefix, env, arguments)
         self.apps.append(app)
         return app

@@ -102,6 +102,16 @@ class InstallTest(TarnwickTest, HomeFiles):
         app.find("list item", "SCR-CityStreet.unr")
         self.assertTrue(os.path.exists(os.path.join(self.game_folder, "Help", "ReadMe.txt")))
 
+    def test_files_the_program_is_opened_with_are_installed(self):
+        """As a file manager's "Open with Tarnwick" starts it: the window opens and installs them."""
+        app = self.start(None, self.environment, [self.map_pack()])
+        box = app.find(None, "Install Maps")
+        texts = [label.get_name() for label in app.find_all("label", node=box)]
+        self.assertTrue(any("installed Textures/city.utx" in text for text in texts), texts)
+        xdotool("key", "Return")
+        wait_for(app.shown, what="the main window")
+        app.find("list item", "SCR-CityStreet.unr")
+
 
 if __name__ == "__main__":
     unittest.main()
