@@ -33,10 +33,8 @@ private slots:
     void filesThereAlready_data();
     void filesThereAlready();
     void modInstallerPathsAreHonouredWhereTheyFit();
-    void hostileArchivesAreRefused_data();
-    void hostileArchivesAreRefused();
-    void hostileModInstallersAreRefused_data();
-    void hostileModInstallersAreRefused();
+    void hostileDownloadsAreRefused_data();
+    void hostileDownloadsAreRefused();
     void fullDiskLeavesTheInstallationAsItWas();
     void failedRenameTakesBackEveryRename();
     void withoutAnInstallationNothingIsInstalled();
@@ -329,83 +327,66 @@ void TestDownloads::modInstallerPathsAreHonouredWhereTheyFit()
     QCOMPARE(game.read("Textures2/Extra.utx"), QByteArray("extra"));
 }
 
-void TestDownloads::hostileArchivesAreRefused_data()
+void TestDownloads::hostileDownloadsAreRefused_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("download");
     QTest::addColumn<QString>("line"); // the start of a line; libarchive reads a zip's backslashes as slashes
 
     const DownloadEntry map = file("SCR-CityStreet.unr", realMap());
     const auto zip = [](const DownloadEntries &entries) { return archiveOf(ArchiveFormat::Zip, entries); };
     const auto tar = [](const DownloadEntries &entries) { return archiveOf(ArchiveFormat::Tar, entries); };
-    QTest::newRow("out through ..") << zip({map, file("../../x.u", "code")})
+    QTest::newRow("out through ..") << "Hostile.zip" << zip({map, file("../../x.u", "code")})
                                     << "skipped ../../x.u: a path that leads out of its folder (..)";
-    QTest::newRow("an absolute path") << tar({map, file("/etc/x", "x")}) << "skipped /etc/x: an absolute path";
-    QTest::newRow("a drive letter") << zip({map, file("C:\\x.u", "code")}) << "skipped C:/x.u: a path on a drive letter";
-    QTest::newRow("a network path") << zip({map, file("\\\\server\\x.u", "code")}) << "skipped //server/x.u: a network path";
-    QTest::newRow("a name Windows forbids") << zip({map, file("Maps/AUX.unr", "x")}) << "skipped Maps/AUX.unr: a name that Windows does not allow";
-    QTest::newRow("a link") << tar({map, {"Maps/Link.unr", {}, DownloadEntry::Kind::Link, "/etc/passwd", 0}}) << "skipped Maps/Link.unr: a link";
-    QTest::newRow("a hard link") << tar({map, {"Maps/Hard.unr", {}, DownloadEntry::Kind::HardLink, "SCR-CityStreet.unr", 0}})
+    QTest::newRow("an absolute path") << "Hostile.zip" << tar({map, file("/etc/x", "x")}) << "skipped /etc/x: an absolute path";
+    QTest::newRow("a drive letter") << "Hostile.zip" << zip({map, file("C:\\x.u", "code")}) << "skipped C:/x.u: a path on a drive letter";
+    QTest::newRow("a network path") << "Hostile.zip" << zip({map, file("\\\\server\\x.u", "code")}) << "skipped //server/x.u: a network path";
+    QTest::newRow("a name Windows forbids") << "Hostile.zip" << zip({map, file("Maps/AUX.unr", "x")}) << "skipped Maps/AUX.unr: a name that Windows does not allow";
+    QTest::newRow("a link") << "Hostile.zip" << tar({map, {"Maps/Link.unr", {}, DownloadEntry::Kind::Link, "/etc/passwd", 0}}) << "skipped Maps/Link.unr: a link";
+    QTest::newRow("a hard link") << "Hostile.zip" << tar({map, {"Maps/Hard.unr", {}, DownloadEntry::Kind::HardLink, "SCR-CityStreet.unr", 0}})
                                  << "skipped Maps/Hard.unr: a hard link";
-    QTest::newRow("a pipe") << tar({map, {"Maps/Pipe.unr", {}, DownloadEntry::Kind::Fifo, {}, 0}}) << "skipped Maps/Pipe.unr: a device or pipe, not a file";
+    QTest::newRow("a pipe") << "Hostile.zip" << tar({map, {"Maps/Pipe.unr", {}, DownloadEntry::Kind::Fifo, {}, 0}}) << "skipped Maps/Pipe.unr: a device or pipe, not a file";
     QTest::newRow("a 10 GB sparse entry")
-        << tar({map, {"Textures/Huge.utx", "start", DownloadEntry::Kind::Sparse, {}, qint64(10) * 1024 * 1024 * 1024}})
+        << "Hostile.zip" << tar({map, {"Textures/Huge.utx", "start", DownloadEntry::Kind::Sparse, {}, qint64(10) * 1024 * 1024 * 1024}})
         << "skipped Textures/Huge.utx: the download would unpack to more than 4 GB";
-    QTest::newRow("1,000 to 1") << zip({map, file("Textures/Zeros.utx", QByteArray(64 * 1024 * 1024, '\0'))})
+    QTest::newRow("1,000 to 1") << "Hostile.zip" << zip({map, file("Textures/Zeros.utx", QByteArray(64 * 1024 * 1024, '\0'))})
                                 << "skipped Textures/Zeros.utx: the download would unpack to more than 200 times its own size";
     const QByteArray whole = zip({map, file("city.utx", cityTextures())});
-    QTest::newRow("a truncated zip") << whole.left(whole.size() * 2 / 3) << "skipped SCR-CityStreet.unr: the archive is damaged";
+    QTest::newRow("a truncated zip") << "Hostile.zip" << whole.left(whole.size() * 2 / 3) << "skipped SCR-CityStreet.unr: the archive is damaged";
     const QByteArray sevenZip = archiveOf(ArchiveFormat::SevenZip, {map, file("city.utx", cityTextures())});
-    QTest::newRow("a truncated 7z") << sevenZip.left(sevenZip.size() - 100) << "skipped Hostile.zip: the archive is damaged: it cannot be read to its end";
-    QTest::newRow("not an archive") << QByteArray("PK not really") << "skipped Hostile.zip: not an archive Tarnwick can read";
+    QTest::newRow("a truncated 7z") << "Hostile.zip" << sevenZip.left(sevenZip.size() - 100) << "skipped Hostile.zip: the archive is damaged: it cannot be read to its end";
+    QTest::newRow("not an archive") << "Hostile.zip" << QByteArray("PK not really") << "skipped Hostile.zip: not an archive Tarnwick can read";
+
+    const DownloadEntries umodEntries{file("Maps\\SCR-CityStreet.unr", realMap()), file("Textures\\city.utx", cityTextures())};
+    QTest::newRow("a wrong total size") << "Hostile.umod" << umodOf(umodEntries, {1, 0, 0})
+                                        << QStringLiteral("skipped Hostile.umod: the installer says it is %1 bytes long, but it is %2")
+                                               .arg(umodOf(umodEntries).size() + 1)
+                                               .arg(umodOf(umodEntries).size());
+    QTest::newRow("an offset past its end") << "Hostile.umod" << umodOf(umodEntries, {0, 1'000'000, 0})
+                                            << "skipped Hostile.umod: Textures\\city.utx lies past the installer's files";
+    QTest::newRow("a count past its end") << "Hostile.umod" << umodOf(umodEntries, {0, 0, 1'000}) << "skipped Hostile.umod: its file count runs past its end";
+    QTest::newRow("a truncated .umod") << "Hostile.umod" << umodOf(umodEntries).left(5000) << "skipped Hostile.umod: not a mod installer";
+    QTest::newRow("a name neither UTF-8 nor Windows-1252")
+        << "Hostile.umod" << umodOf({file("Maps\\Bad\x81\xC0.unr", "x")})
+        << "skipped Hostile.umod: file 1 of its list has a name that is neither UTF-8 nor Windows-1252";
+    QTest::newRow("a .umod path out of the game folder") << "Hostile.umod" << umodOf({file("..\\..\\x.u", "code")})
+                                                   << "skipped ..\\..\\x.u: a path that leads out of its folder (..)";
 }
 
 // A hostile or damaged download installs nothing, whatever came before the bad entry, and
 // says why.
-void TestDownloads::hostileArchivesAreRefused()
+void TestDownloads::hostileDownloadsAreRefused()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, download);
     QFETCH(QString, line);
     TestTree tree;
     const Game game(tree);
     const QStringList before = game.listing();
-    const InstallOutcome outcome = game.install(downloadFile(tree, "Hostile.zip", download));
+    const InstallOutcome outcome = game.install(downloadFile(tree, name, download));
     QVERIFY2(std::any_of(outcome.lines.cbegin(), outcome.lines.cend(), [&line](const QString &l) { return l.startsWith(line); }),
              qPrintable(outcome.lines.join(u'\n')));
     QVERIFY(outcome.lines.filter(QRegularExpression(QStringLiteral("^installed "))).isEmpty());
-    QVERIFY(!outcome.complete);
-    QCOMPARE(game.listing(), before);
-}
-
-void TestDownloads::hostileModInstallersAreRefused_data()
-{
-    QTest::addColumn<QByteArray>("download");
-    QTest::addColumn<QString>("line");
-
-    const DownloadEntries entries{file("Maps\\SCR-CityStreet.unr", realMap()), file("Textures\\city.utx", cityTextures())};
-    QTest::newRow("a wrong total size") << umodOf(entries, {1, 0, 0})
-                                        << QStringLiteral("skipped Hostile.umod: the installer says it is %1 bytes long, but it is %2")
-                                               .arg(umodOf(entries).size() + 1)
-                                               .arg(umodOf(entries).size());
-    QTest::newRow("an offset past its end") << umodOf(entries, {0, 1'000'000, 0})
-                                            << "skipped Hostile.umod: Textures\\city.utx lies past the installer's files";
-    QTest::newRow("a count past its end") << umodOf(entries, {0, 0, 1'000}) << "skipped Hostile.umod: its file count runs past its end";
-    QTest::newRow("truncated") << umodOf(entries).left(5000) << "skipped Hostile.umod: not a mod installer";
-    QTest::newRow("a name neither UTF-8 nor Windows-1252")
-        << umodOf({file("Maps\\Bad\x81\xC0.unr", "x")})
-        << "skipped Hostile.umod: file 1 of its list has a name that is neither UTF-8 nor Windows-1252";
-    QTest::newRow("a path out of the game folder") << umodOf({file("..\\..\\x.u", "code")})
-                                                   << "skipped ..\\..\\x.u: a path that leads out of its folder (..)";
-}
-
-void TestDownloads::hostileModInstallersAreRefused()
-{
-    QFETCH(QByteArray, download);
-    QFETCH(QString, line);
-    TestTree tree;
-    const Game game(tree);
-    const QStringList before = game.listing();
-    const InstallOutcome outcome = game.install(downloadFile(tree, "Hostile.umod", download));
-    QVERIFY2(outcome.lines.first().startsWith(line), qPrintable(outcome.lines.join(u'\n')));
     QVERIFY(!outcome.complete);
     QCOMPARE(game.listing(), before);
 }

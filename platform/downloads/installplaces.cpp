@@ -61,9 +61,10 @@ InstallPlaces::Place InstallPlaces::placeOf(const EntryPath &path, bool honourFo
     const bool isPackage = packageExtensions.contains(extension);
     if (!isPackage && !besideCode.contains(extension))
         return {m_help.folder, m_help.relative, false, {}};
-    const QList<Kept> candidates = m_byExtension.value(isPackage ? extension : QByteArray("u"));
+    const QByteArray folderOf = isPackage ? extension : QByteArray("u");
+    const QList<Kept> candidates = m_byExtension.value(folderOf);
     if (candidates.isEmpty())
-        return {{}, {}, true, QStringLiteral("the game looks for .%1 files in no folder of its own").arg(QString::fromUtf8(isPackage ? extension : "u"))};
+        return {{}, {}, true, QStringLiteral("the game looks for .%1 files in no folder of its own").arg(QString::fromUtf8(folderOf))};
     if (honourFolders && path.folders.size() == 1) {
         for (const Kept &candidate : candidates) {
             if (candidate.relative.compare(path.folders.first(), Qt::CaseInsensitive) == 0)

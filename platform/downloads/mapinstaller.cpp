@@ -25,6 +25,11 @@ QString textOf(const QByteArray &utf8)
     return QString::fromUtf8(utf8);
 }
 
+QString nameOf(const HostPath &download)
+{
+    return HostNames::toText(download.fileName());
+}
+
 // Whether the two files hold the same bytes.
 bool sameBytes(const HostPath &a, const HostPath &b)
 {
@@ -81,7 +86,7 @@ class Unpacking
 public:
     Unpacking(const InstallPlaces &places, const HostPath &download)
         : m_places(places)
-        , m_downloadName(download.text().section(u'/', -1))
+        , m_downloadName(nameOf(download))
     {
         struct stat status {};
         const qint64 size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
@@ -153,8 +158,9 @@ private:
 
     static bool isInstallersOwn(const EntryPath &path)
     {
+        const QByteArray name = path.name.toLower();
         return path.folders.size() == 1 && path.folders.first().compare("System", Qt::CaseInsensitive) == 0
-            && (path.name.compare("Manifest.ini", Qt::CaseInsensitive) == 0 || path.name.compare("Manifest.int", Qt::CaseInsensitive) == 0);
+            && (name == "manifest.ini" || name == "manifest.int");
     }
 
     // The files the game keeps its settings in, and the defaults it makes them from: one in a
@@ -176,11 +182,13 @@ private:
     void unpack(DownloadReader &reader, const QString &shown, const QByteArray &name, const InstallPlaces::Place &place)
     {
         if (!makeFolder(place.folder))
-            return refuse(shown, QStringLiteral("the folder %1 cannot be made: %2").arg(textOf(place.relative), systemError(errno)));
+            return refuse(shown, QStringLiteral("the folder %1 cannot be made: %2")
+                                     .arg(textOf(place.relative), systemError(errno)));
         Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name};
         Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
         if (!fd)
-            return refuse(shown, QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
+            return refuse(shown, QStringLiteral("it cannot be written in %1: %2")
+                                     .arg(textOf(place.relative), systemError(errno)));
         m_temporaries.append(waiting.temporary);
         QString failure;
         const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
@@ -208,10 +216,11 @@ private:
             return;
         }
         const bool same = sameBytes(waiting.temporary, *existing);
+        const bool twice = earlier != m_byDestination.cend();
         drop(waiting.temporary);
         if (same)
-            return skip(waiting.name, earlier != m_byDestination.cend() ? QStringLiteral("in the download twice") : QStringLiteral("already installed"));
-        const QString why = earlier != m_byDestination.cend()
+            return skip(waiting.name, twice ? QStringLiteral("in the download twice") : QStringLiteral("already installed"));
+        const QString why = twice
             ? QStringLiteral("another file of that name is in the download")
             : QStringLiteral("%1 is there already with other bytes, and is not replaced").arg(textOf(waiting.relative));
         if (isGameFile)
@@ -316,6 +325,12 @@ private:
     InstallOutcome m_outcome;
 };
 
+// A download of which nothing was read.
+InstallOutcome skipped(const HostPath &download, const QString &why)
+{
+    return {{QStringLiteral("skipped %1: %2").arg(nameOf(download), why)}, false};
+}
+
 } // namespace
 
 InstallOutcome MapInstaller::install(const HostPath &download)
@@ -323,7 +338,7 @@ InstallOutcome MapInstaller::install(const HostPath &download)
     QString failure;
     const std::unique_ptr<DownloadReader> reader = DownloadReader::open(download, failure);
     if (!reader)
-        return {{QStringLiteral("skipped %1: %2").arg(download.text().section(u'/', -1), failure)}, false};
+        return skipped(download, failure);
     return Unpacking(m_places, download).run(*reader);
 }
 
@@ -333,8 +348,7 @@ InstallOutcome installDownloads(const Installation *game, const QList<HostPath> 
     const std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
     InstallOutcome outcome;
     for (const HostPath &download : downloads) {
-        const InstallOutcome one = places ? MapInstaller(*places).install(download)
-                                          : InstallOutcome{{QStringLiteral("skipped %1: %2").arg(download.text().section(u'/', -1), failure)}, false};
+        const InstallOutcome one = places ? MapInstaller(*places).install(download) : skipped(download, failure);
         outcome.lines.append(one.lines);
         outcome.complete = outcome.complete && one.complete;
     }

@@ -85,7 +85,8 @@ UmodDirectory readUmodDirectory(qint64 fileSize, const std::function<QByteArray(
                 return refused(QStringLiteral("file %1 of its list has a name without its end").arg(i + 1));
             const std::optional<QByteArray> name = utf8NameOf(stored.chopped(1).toByteArray());
             if (!name)
-                return refused(QStringLiteral("file %1 of its list has a name that is neither UTF-8 nor Windows-1252").arg(i + 1));
+                return refused(QStringLiteral("file %1 of its list has a name that is neither UTF-8 nor Windows-1252")
+                                   .arg(i + 1));
             UmodFile file{*name, cursor.u32(), cursor.u32()};
             cursor.u32(); // flags: what the installer does with the file, which Tarnwick decides itself
             if (file.offset + file.size > listStart)

@@ -1,3 +1,4 @@
+#include "mutation.h"
 #include "packagewriter.h"
 #include "platform/mapinfo/bytesource.h"
 #include "platform/mapinfo/mapinfo.h"
@@ -61,18 +62,12 @@ void check(const QByteArray &bytes)
 
 } // namespace
 
-// Any bytes read as a map, and the same bytes as changes to a whole small map (three bytes a
-// change: where, as two bytes, and the new byte), so that the fuzzer reaches the level and
-// its picture and not only the header's checks.
+// Any bytes read as a map, and the same bytes as changes to a whole small map, so that the
+// fuzzer reaches the level and its picture and not only the header's checks.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray whole = wholeMap();
     check(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    QByteArray changed = whole;
-    for (size_t i = 0; i + 2 < size; i += 3)
-        changed[(data[i] | data[i + 1] << 8) % whole.size()] = char(data[i + 2]);
-    if (size % 3 == 1) // a leftover byte cuts the map short
-        changed.truncate(data[size - 1] * whole.size() / 256);
-    check(changed);
+    check(mutated(whole, data, size));
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "mutation.h"
 #include "umodwriter.h"
 #include "platform/downloads/umodfile.h"
 
@@ -11,8 +12,8 @@ QByteArray wholeInstaller()
                    file("Textures\\Fuzz.utx", QByteArray(200, 't')), file("Help\\Fuzz\xE9.txt", "readme")});
 }
 
-// A sound list names only files that lie whole before it, by names in UTF-8; a refused one
-// names none.
+// A list that is read names only files that lie whole before it, by names in UTF-8; a refused
+// one names none.
 void check(const QByteArray &bytes)
 {
     const UmodDirectory directory = readUmodDirectory(bytes.size(), [&bytes](qint64 offset, qint64 length) {
@@ -33,17 +34,12 @@ void check(const QByteArray &bytes)
 
 } // namespace
 
-// Any bytes read as an installer, and the same bytes as changes to a whole one (three bytes a
-// change: where, as two bytes, and the new byte), so that the fuzzer reaches its list.
+// Any bytes read as an installer, and the same bytes as changes to a whole one, so that the
+// fuzzer reaches its list.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray whole = wholeInstaller();
     check(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    QByteArray changed = whole;
-    for (size_t i = 0; i + 2 < size; i += 3)
-        changed[(data[i] | data[i + 1] << 8) % whole.size()] = char(data[i + 2]);
-    if (size % 3 == 1)
-        changed.truncate(data[size - 1] * whole.size() / 256);
-    check(changed);
+    check(mutated(whole, data, size));
     return 0;
 }
