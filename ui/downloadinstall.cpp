@@ -26,11 +26,29 @@ QList<HostPath> DownloadInstall::filesOf(const QMimeData &data)
     return files;
 }
 
+namespace {
+
+// A box taller than the screen would hide its button: a mod of hundreds of files is told in
+// part, and the command line tells all of it.
+constexpr qsizetype mostLinesShown = 30;
+
+QString boxText(const QStringList &lines)
+{
+    if (lines.size() <= mostLinesShown)
+        return lines.join(u'\r');
+    return lines.first(mostLinesShown - 1).join(u'\r')
+        + QStringLiteral("\r… and %1 more (tarnwick --install tells each)").arg(lines.size() - mostLinesShown + 1);
+}
+
+} // namespace
+
 void DownloadInstall::install(const QList<HostPath> &downloads)
 {
     if (downloads.isEmpty())
         return;
+    m_platform.setPointer(Pointer::Hourglass);
     const InstallOutcome outcome = installDownloads(m_platform.installationToStart(), downloads);
     m_mapList.setPath(m_mapList.path());
-    tellOverHiddenWindow(m_platform, m_window, outcome.lines.join(u'\r'), QStringLiteral("Install Maps"));
+    m_platform.setPointer(Pointer::Default);
+    tellOverHiddenWindow(m_platform, m_window, boxText(outcome.lines), QStringLiteral("Install Maps"));
 }
