@@ -3,8 +3,6 @@
 #include "platform/games/installations.h"
 #include "platform/packages/packageindex.h"
 
-#include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -12,16 +10,10 @@ const QList<QByteArray> packageExtensions{"unr", "utx", "uax", "umx", "u", "usm"
 // The text and settings of a package of code lie beside it.
 const QList<QByteArray> besideCode{"int", "ini"};
 
-HostPath realPathOf(const HostPath &path)
-{
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? HostPath(QByteArray(resolved)) : HostPath();
-}
-
 } // namespace
 
 InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders)
-    : m_game(realPathOf(gameFolder))
+    : m_game(gameFolder.canonical())
 {
     for (const Folder &search : searchFolders) {
         if (const std::optional<Kept> kept = inside(search.folder))
@@ -48,7 +40,7 @@ std::optional<InstallPlaces> InstallPlaces::of(const Installation &game, QString
 // The folder with every link resolved, when it lies below the game folder.
 std::optional<InstallPlaces::Kept> InstallPlaces::inside(const HostPath &folder) const
 {
-    const HostPath real = realPathOf(folder);
+    const HostPath real = folder.canonical();
     const QByteArray prefix = m_game.bytes() + '/';
     if (m_game.isEmpty() || !real.bytes().startsWith(prefix))
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "platform/downloads/downloadreader.h"
 #include "platform/downloads/umodfile.h"
 #include "platform/files/descriptor.h"
+#include "platform/files/filereplacement.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -70,13 +71,6 @@ QString flushed(const HostPath &file)
 {
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd && ::fdatasync(fd.get()) == 0 ? QString() : systemError(errno);
-}
-
-void flushFolder(const HostPath &folder)
-{
-    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd)
-        ::fsync(fd.get());
 }
 
 // One download unpacked into the installation: the files waiting under their temporary names,

@@ -3,7 +3,6 @@
 #include "platform/files/descriptor.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +21,12 @@ QString systemError(const char *what, int error)
 // folder's resolved path.
 HostPath followed(const HostPath &file)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(file.c_str(), resolved))
-        return HostPath(QByteArray(resolved));
-    if (errno == ENOENT && ::realpath(file.parent().c_str(), resolved))
-        return HostPath(QByteArray(resolved)) / file.fileName();
+    if (const HostPath target = file.canonical(); !target.isEmpty())
+        return target;
+    if (errno != ENOENT)
+        return file;
+    if (const HostPath folder = file.parent().canonical(); !folder.isEmpty())
+        return folder / file.fileName();
     return file;
 }
 
@@ -43,16 +43,14 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-// The folder's entry for the new name is made durable too, so that a crash after the rename
-// finds the new file and not an empty name.
+} // namespace
+
 void flushFolder(const HostPath &folder)
 {
     const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor)
         ::fsync(descriptor.get());
 }
-
-} // namespace
 
 FileReplacement::FileReplacement(const HostPath &file, qint64 cap)
     : m_target(followed(file))

@@ -30,3 +30,7 @@ private:
     HostPath m_target;
     qint64 m_cap;
 };
+
+// Makes the folder's entries durable, so that a crash after a rename into it finds the new
+// file and not an empty name.
+void flushFolder(const HostPath &folder);

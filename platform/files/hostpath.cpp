@@ -5,6 +5,7 @@
 #include <QList>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,6 +85,12 @@ QByteArray joined(QByteArray path, const QList<QByteArray> &parts)
 }
 
 } // namespace
+
+HostPath HostPath::canonical() const
+{
+    char resolved[PATH_MAX];
+    return !m_bytes.isEmpty() && ::realpath(c_str(), resolved) ? HostPath(QByteArray(resolved)) : HostPath();
+}
 
 HostPath HostPath::resolved() const
 {

@@ -48,6 +48,8 @@ public:
     // resolved through the file system, so that after a link it leads to the parent of the
     // link's target. Where that cannot be resolved, the ".." stays.
     HostPath resolved() const;
+    // The path with every link resolved, as realpath gives it; empty when it does not exist.
+    HostPath canonical() const;
 
     // Its size and modification time (in nanoseconds), to tell whether it changed; the same
     // nothing-stamp when it does not exist.
