@@ -264,6 +264,11 @@ void TestDownloads::filesThereAlready_data()
         << QStringList{"skipped ReadMe.txt: Help/ReadMe.txt is there already with other bytes, and is not replaced",
                        "installed Maps/SCR-CityStreet.unr", "installed Textures/city.utx"}
         << true << true;
+    QTest::newRow("no Help folder to be made: the readme alone is left out")
+        << "Help" << QByteArray("a file where the folder would be") << entries
+        << QStringList{"skipped ReadMe.txt: the folder Help cannot be made: File exists", "installed Maps/SCR-CityStreet.unr",
+                       "installed Textures/city.utx"}
+        << true << true;
     QTest::newRow("a mod's settings over others")
         << "System/Mod.ini" << QByteArray("[Mod]\r\nSpeed=2\r\n")
         << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("System/mod.INI", "[Mod]\r\n")}

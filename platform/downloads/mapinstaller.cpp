@@ -175,14 +175,14 @@ private:
 
     void unpack(DownloadReader &reader, const QString &shown, const QByteArray &name, const InstallPlaces::Place &place)
     {
+        // A readme that cannot be written is left out alone, as one that clashes is.
+        const auto fail = [&](const QString &why) { return place.isGameFile ? refuse(shown, why) : skip(shown, why); };
         if (!makeFolder(place.folder))
-            return refuse(shown, QStringLiteral("the folder %1 cannot be made: %2")
-                                     .arg(textOf(place.relative), systemError(errno)));
+            return fail(QStringLiteral("the folder %1 cannot be made: %2").arg(textOf(place.relative), systemError(errno)));
         Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name};
         Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
         if (!fd)
-            return refuse(shown, QStringLiteral("it cannot be written in %1: %2")
-                                     .arg(textOf(place.relative), systemError(errno)));
+            return fail(QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
         m_temporaries.append(waiting.temporary);
         QString failure;
         const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
