@@ -205,10 +205,11 @@ void Form1::installDownloads(const QList<HostPath> &downloads)
     m_downloads->install(downloads);
 }
 
-// Files dropped anywhere on the window are downloads to install.
+// Files dropped anywhere on the window are downloads to install; not during a search, whose
+// views an install would refill under it.
 void Form1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DownloadInstall::filesOf(*event->mimeData()).isEmpty())
+    if (!m_platform.isSearching() && !DownloadInstall::filesOf(*event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 

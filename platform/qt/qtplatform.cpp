@@ -208,10 +208,12 @@ void QtPlatform::searchBegins(const QString &subfolders)
 {
     EnumeratingPlatform::searchBegins(subfolders);
     CaptionLabel::beginPacing();
+    m_searching = true;
 }
 
 void QtPlatform::searchEnds()
 {
+    m_searching = false;
     CaptionLabel::endPacing();
     EnumeratingPlatform::searchEnds();
 }

@@ -55,6 +55,8 @@ public:
     QString installedMapFolder() const override;
     void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
+    // Whether a search through folders is under way: it pumps the window's events as it goes.
+    bool isSearching() const { return m_searching; }
 
 private:
     HostPath shownHostFolder() const;
@@ -65,4 +67,5 @@ private:
     std::function<QString()> m_shownFolder;
     std::unique_ptr<PaintPacer> m_painting;
     bool m_hourglass = false;
+    bool m_searching = false;
 };
