@@ -1,9 +1,9 @@
 #include "platform/downloads/downloadreader.h"
 
+#include "platform/downloads/gamefilekinds.h"
 #include "platform/downloads/umodfile.h"
 #include "platform/files/descriptor.h"
 
-#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -92,10 +92,8 @@ public:
     qint64 copyTo(int fd, qint64 limit, QString &failure) override
     {
         const UmodFile &file = m_directory.files[m_current];
-        if (file.size > limit) {
-            failure = QStringLiteral("too large");
-            return -1;
-        }
+        if (file.size > limit)
+            return pastLimit;
         return copyRange(m_file.get(), file.offset, file.size, fd, failure);
     }
 
@@ -124,10 +122,8 @@ public:
 
     qint64 copyTo(int fd, qint64 limit, QString &failure) override
     {
-        if (m_size > limit) {
-            failure = QStringLiteral("too large");
-            return -1;
-        }
+        if (m_size > limit)
+            return pastLimit;
         return copyRange(m_file.get(), 0, m_size, fd, failure);
     }
 
@@ -193,10 +189,8 @@ public:
                 failure = QStringLiteral("the archive is damaged: %1").arg(errorText());
                 return -1;
             }
-            if (offset < 0 || qint64(size) > limit - offset) {
-                failure = QStringLiteral("too large");
-                return -1;
-            }
+            if (offset < 0 || qint64(size) > limit - offset)
+                return pastLimit;
             if (!writeAllAt(fd, static_cast<const char *>(block), qint64(size), offset)) {
                 failure = systemError(errno);
                 return -1;
@@ -238,13 +232,6 @@ private:
     archive *m_archive;
 };
 
-bool isPackageName(const QByteArray &name)
-{
-    static const QList<QByteArray> extensions{".unr", ".utx", ".uax", ".umx", ".u", ".usm", ".int"};
-    const QByteArray lower = name.toLower();
-    return std::any_of(extensions.cbegin(), extensions.cend(), [&lower](const QByteArray &e) { return lower.endsWith(e); });
-}
-
 } // namespace
 
 std::unique_ptr<DownloadReader> DownloadReader::open(const HostPath &file, QString &failure)
@@ -275,7 +262,7 @@ std::unique_ptr<DownloadReader> DownloadReader::open(const HostPath &file, QStri
         }
         return std::make_unique<ModInstaller>(std::move(fd), std::move(directory));
     }
-    if (isPackageName(name))
+    if (GameFileKinds::isLooseGameFile(name))
         return std::make_unique<LooseFile>(std::move(fd), name, size);
     auto archive = std::make_unique<Archive>(std::move(fd));
     if (!archive->open(failure))

@@ -27,7 +27,9 @@ public:
     virtual Format format() const = 0;
     // The next entry; false at the end, or on a failure, which `failure` then tells.
     virtual bool next(Entry &entry, QString &failure) = 0;
+    // What copyTo() returns for an entry of more than its limit.
+    static constexpr qint64 pastLimit = -2;
     // Writes the current entry's bytes to the open file `fd`, and no more than `limit` of them.
-    // Returns how many it wrote, or -1 with `failure` told.
+    // Returns how many it wrote, pastLimit, or -1 with `failure` told.
     virtual qint64 copyTo(int fd, qint64 limit, QString &failure) = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/downloads/entrypath.h"
 
+#include "platform/downloads/gamefilekinds.h"
 #include "platform/windowsnames.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,5 @@ EntryPath EntryPath::of(const QByteArray &utf8Path)
 
 QByteArray EntryPath::extension() const
 {
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot < 0 ? QByteArray() : name.mid(dot + 1).toLower();
+    return GameFileKinds::extensionOf(name);
 }

@@ -1,16 +1,8 @@
 #include "platform/downloads/installplaces.h"
 
+#include "platform/downloads/gamefilekinds.h"
 #include "platform/games/installations.h"
 #include "platform/packages/packageindex.h"
-
-
-namespace {
-
-const QList<QByteArray> packageExtensions{"unr", "utx", "uax", "umx", "u", "usm"};
-// The text and settings of a package of code lie beside it.
-const QList<QByteArray> besideCode{"int", "ini"};
-
-} // namespace
 
 InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders)
     : m_game(gameFolder.canonical())
@@ -50,8 +42,8 @@ std::optional<InstallPlaces::Kept> InstallPlaces::inside(const HostPath &folder)
 InstallPlaces::Place InstallPlaces::placeOf(const EntryPath &path, bool honourFolders) const
 {
     const QByteArray extension = path.extension();
-    const bool isPackage = packageExtensions.contains(extension);
-    if (!isPackage && !besideCode.contains(extension))
+    const bool isPackage = GameFileKinds::packages.contains(extension);
+    if (!isPackage && !GameFileKinds::besideCode.contains(extension))
         return {m_help.folder, m_help.relative, false, {}};
     const QByteArray folderOf = isPackage ? extension : QByteArray("u");
     const QList<Kept> candidates = m_byExtension.value(folderOf);

@@ -187,7 +187,7 @@ private:
         QString failure;
         const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
         if (written < 0)
-            return refuse(shown, failure == QStringLiteral("too large") ? tooLarge() : failure);
+            return refuse(shown, written == DownloadReader::pastLimit ? tooLarge() : failure);
         m_unpacked += written;
         // The disk starts writing the file while the next one unpacks; putInPlace() waits for it.
         ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
