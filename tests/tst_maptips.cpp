@@ -200,7 +200,12 @@ void TestMapTips::onlyTheMapsInSightAreRead()
         m_tree->file(QStringLiteral("Many/M%1.unr").arg(i, 2, 10, QLatin1Char('0')), realMap());
     m_view->resize(200, 60);
     m_view->setPath(QStringLiteral("C:\\Many"));
-    QSignalSpy reads(&m_view->mapInfo(), &MapInfoStore::ready);
+    // The store tells of a read on its helper's thread; the reads are listed on this one, which
+    // looks at them while the helpers go on reading.
+    QList<QByteArray> reads;
+    QObject listing;
+    connect(&m_view->mapInfo(), &MapInfoStore::ready, &listing, [&reads](const QByteArray &hostPath) { reads.append(hostPath); },
+            Qt::QueuedConnection);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QTRY_VERIFY(reads.count() > 0);
@@ -208,8 +213,8 @@ void TestMapTips::onlyTheMapsInSightAreRead()
     QCoreApplication::processEvents();
     const auto readNames = [&] {
         QSet<QByteArray> names;
-        for (const QList<QVariant> &read : reads)
-            names.insert(read.first().toByteArray().split('/').last());
+        for (const QByteArray &read : std::as_const(reads))
+            names.insert(read.split('/').last());
         return names;
     };
     QVERIFY2(reads.count() <= 6, qPrintable(QString::number(reads.count())));
