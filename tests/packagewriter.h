@@ -94,10 +94,20 @@ public:
 
     // An object of the package; its bytes are made once their place in the file is known.
     using Serial = std::function<QByteArray(qint64 offset)>;
-    qint32 addExport(qint32 classRef, const QByteArray &objectName, Serial serial, quint32 flags = 0, qint32 outer = 0)
+    qint32 addExport(qint32 classRef, const QByteArray &objectName, Serial serial, quint32 flags = 0, qint32 outer = 0,
+                     qint32 super = 0)
     {
-        m_exports.append({classRef, name(objectName), flags, std::move(serial), outer});
+        m_exports.append({classRef, name(objectName), flags, std::move(serial), outer, super});
         return qint32(m_exports.size());
+    }
+    // A class of the package: an object of no class (the table's way of writing Class), whose
+    // parent is `super`, another export or an import; 0 for none.
+    qint32 addClass(const QByteArray &className, qint32 super);
+    // A class of another package, "Package.Class", to derive from.
+    qint32 importClassOf(const QByteArray &qualified)
+    {
+        const QList<QByteArray> parts = qualified.split('.');
+        return importObject("Core", "Class", importPackage(parts.first()), parts.last());
     }
 
     QByteArray build() const;
@@ -113,6 +123,7 @@ private:
         quint32 flags;
         Serial serial;
         qint32 outer;
+        qint32 super;
     };
 
     int m_version;
@@ -193,6 +204,11 @@ private:
     QByteArray m_bytes;
 };
 
+inline qint32 PackageWriter::addClass(const QByteArray &className, qint32 super)
+{
+    return addExport(0, className, [this](qint64) { return PropertyWriter(*this).end(); }, 0, 0, super);
+}
+
 inline QByteArray PackageWriter::build() const
 {
     using namespace PackageBytes;
@@ -218,7 +234,7 @@ inline QByteArray PackageWriter::build() const
     QByteArray exports;
     for (qsizetype i = 0; i < m_exports.size(); ++i) {
         const Export &object = m_exports[i];
-        exports += compactIndex(object.classRef) + compactIndex(0) + i32(object.outer) + compactIndex(object.objectName)
+        exports += compactIndex(object.classRef) + compactIndex(object.super) + i32(object.outer) + compactIndex(object.objectName)
             + u32(object.flags) + compactIndex(placed[i].second);
         if (placed[i].second > 0)
             exports += compactIndex(placed[i].first);

@@ -29,6 +29,9 @@ constexpr qint64 largestTable = 1 << 20;
 constexpr qint64 longestName = 5 + 255 + 4;
 constexpr qint64 longestExport = 5 + 5 + 4 + 5 + 4 + 5 + 5; // two indices, outer, name, flags, size, offset
 constexpr qint64 longestImport = 5 + 5 + 4 + 5;              // class package, class, outer, name
+// A path runs from a package through its groups to an object: a handful of outers. A chain
+// far deeper is no package the engine wrote, and writing it out would cost its depth per entry.
+constexpr size_t deepestPath = 32;
 // Tables are read through a window of this size, whatever they claim: a real map's tables take
 // one read each.
 constexpr qint64 tableWindow = 64 * 1024;
@@ -161,6 +164,12 @@ class MapReader
 {
 public:
     enum class Keep { Nothing, Imports, Tables };
+    // An export as the tables tell it: its class, its parent class (for a class), its outer and
+    // its name, each a reference or a name index.
+    struct ExportName
+    {
+        qint32 classRef, super, outer, name;
+    };
     // What is kept to be told besides the level: the names and imports (what the package
     // needs), and the exports' names too (the objects it holds).
     MapReader(ByteSource &source, Keep keep)
@@ -172,6 +181,7 @@ public:
 
     MapInfo read();
     PackageTables readTables();
+    PackageClasses readClasses();
 
 private:
     void readHeader();
@@ -192,8 +202,9 @@ private:
     void readProperties(Handle handle);
     qint32 readLevel(const ExportEntry &level, MapInfo &info);
     QByteArrayView nameText(qint32 index) const;
-    void appendImportPath(TextWriter &out, qint32 import, size_t depth) const;
-    void appendExportPath(TextWriter &out, qint32 object, size_t depth) const;
+    void appendImportPath(TextWriter &out, qint32 import) const;
+    void appendExportPath(TextWriter &out, qint32 object) const;
+    void appendReferencePath(TextWriter &out, qint32 reference) const;
     PackageNeeds needs() const;
     QByteArray objects() const;
     QImage readScreenshot(qint32 reference);
@@ -208,7 +219,7 @@ private:
     QByteArray m_nameBytes;
     std::vector<std::pair<qint32, qint32>> m_nameSpans;
     std::vector<ImportEntry> m_importEntries;
-    std::vector<std::pair<qint32, qint32>> m_exportNames;
+    std::vector<ExportName> m_exportNames;
     Table m_names, m_exports, m_imports;
     std::vector<Known> m_nameKinds;
     std::array<qint32, size_t(Known::Count)> m_classImports{}; // an import's reference, or 0
@@ -281,6 +292,34 @@ PackageTables MapReader::readTables()
     return tables;
 }
 
+PackageClasses MapReader::readClasses()
+{
+    PackageClasses found;
+    try {
+        readHeader();
+        if (!m_stream) {
+            found.whyNot = QStringLiteral("not a package we can read");
+            return found;
+        }
+        readExports();
+        readNames();
+        readImports();
+        // A class is an object of class Class, which the table writes as no class at all.
+        for (const ExportName &entry : m_exportNames) {
+            if (entry.classRef != 0 || entry.outer != 0)
+                continue;
+            TextWriter parent;
+            appendReferencePath(parent, entry.super);
+            found.classes.append({nameText(entry.name).toByteArray(), parent.take(), entry.super > 0});
+        }
+        found.readable = true;
+    } catch (const MalformedPackage &malformed) {
+        found.classes.clear();
+        found.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
+    }
+    return found;
+}
+
 QByteArrayView MapReader::nameText(qint32 index) const
 {
     if (index < 0 || size_t(index) >= m_nameSpans.size())
@@ -289,18 +328,36 @@ QByteArrayView MapReader::nameText(qint32 index) const
     return QByteArrayView(m_nameBytes).sliced(begin, length);
 }
 
-// The names from the package an import comes from down to it, dotted. An outer chain longer
-// than the table, which only a circle makes, is damage.
-void MapReader::appendImportPath(TextWriter &out, qint32 import, size_t depth) const
+// Writes the chain of outers from the outermost down, the names joined by dots. `outerOf`
+// gives an entry's name and its outer's index, or -1 where the chain ends.
+template <typename OuterOf>
+void appendChain(TextWriter &out, qint32 first, OuterOf outerOf)
 {
-    if (import < 0 || size_t(import) >= m_importEntries.size() || depth > m_importEntries.size())
-        throw MalformedPackage{"an import's outer lies outside the import table"};
-    const ImportEntry &entry = m_importEntries[size_t(import)];
-    if (entry.outer < 0) {
-        appendImportPath(out, qint32(-qint64(entry.outer) - 1), depth + 1);
-        out.put('.');
+    std::array<QByteArrayView, deepestPath> names;
+    size_t depth = 0;
+    for (qint32 at = first; at >= 0; ++depth) {
+        if (depth == deepestPath)
+            throw MalformedPackage{"an object's outers run deeper than any package holds"};
+        const auto [name, outer] = outerOf(at);
+        names[depth] = name;
+        at = outer;
     }
-    out.put(nameText(entry.objectName));
+    while (depth > 0) {
+        out.put(names[--depth]);
+        if (depth > 0)
+            out.put('.');
+    }
+}
+
+// The names from the package an import comes from down to it, dotted.
+void MapReader::appendImportPath(TextWriter &out, qint32 import) const
+{
+    appendChain(out, import, [this](qint32 at) {
+        if (at < 0 || size_t(at) >= m_importEntries.size())
+            throw MalformedPackage{"an import's outer lies outside the import table"};
+        const ImportEntry &entry = m_importEntries[size_t(at)];
+        return std::pair(nameText(entry.objectName), entry.outer < 0 ? qint32(-qint64(entry.outer) - 1) : -1);
+    });
 }
 
 // A class the level names: an import ("UnrealI.DarkMatch"), told only where the imports are
@@ -310,20 +367,29 @@ QString MapReader::importPath(qint32 reference) const
     if (reference >= 0 || !m_keepNames)
         return {};
     TextWriter path;
-    appendImportPath(path, qint32(-qint64(reference) - 1), 0);
+    appendImportPath(path, qint32(-qint64(reference) - 1));
     return QString::fromLatin1(path.take());
 }
 
-void MapReader::appendExportPath(TextWriter &out, qint32 object, size_t depth) const
+// The names from the package's outermost group down to an export, dotted.
+void MapReader::appendExportPath(TextWriter &out, qint32 object) const
 {
-    if (object <= 0 || size_t(object) > m_exportNames.size() || depth > m_exportNames.size())
-        throw MalformedPackage{"an export's outer lies outside the export table"};
-    const auto &[outer, name] = m_exportNames[size_t(object) - 1];
-    if (outer > 0) {
-        appendExportPath(out, outer, depth + 1);
-        out.put('.');
-    }
-    out.put(nameText(name));
+    appendChain(out, object - 1, [this](qint32 at) {
+        if (at < 0 || size_t(at) >= m_exportNames.size())
+            throw MalformedPackage{"an export's outer lies outside the export table"};
+        const ExportName &entry = m_exportNames[size_t(at)];
+        return std::pair(nameText(entry.name), entry.outer > 0 ? entry.outer - 1 : -1);
+    });
+}
+
+// An object a reference names: an export by its path below the package, an import by its
+// path from its package; nothing for no object.
+void MapReader::appendReferencePath(TextWriter &out, qint32 reference) const
+{
+    if (reference > 0)
+        appendExportPath(out, reference);
+    else if (reference < 0)
+        appendImportPath(out, qint32(-qint64(reference) - 1));
 }
 
 // The packages imported with no outer, and the objects of a class other than Package (a
@@ -348,7 +414,7 @@ PackageNeeds MapReader::needs() const
             packages.put(nameText(entry.objectName));
             packages.put('\n');
         } else if (!package && entry.outer < 0) {
-            appendImportPath(objects, qint32(i), 0);
+            appendImportPath(objects, qint32(i));
             objects.put('\n');
         }
     }
@@ -359,7 +425,7 @@ QByteArray MapReader::objects() const
 {
     TextWriter objects;
     for (size_t i = 1; i <= m_exportNames.size(); ++i) {
-        appendExportPath(objects, qint32(i), 0);
+        appendExportPath(objects, qint32(i));
         objects.put('\n');
     }
     return objects.take();
@@ -427,11 +493,12 @@ void MapReader::readExports()
     m_exportEntries.reserve(size_t(m_exports.count));
     forEachEntry(m_exports, tableEnd(m_exports, longestExport), longestExport, [this](ByteCursor &in) {
         const qint32 classRef = in.compactIndex();
-        in.skipCompactIndex(); // super
         if (m_keepExports) {
+            const qint32 super = in.compactIndex();
             const qint32 outer = in.i32();
-            m_exportNames.emplace_back(outer, in.compactIndex());
+            m_exportNames.push_back({classRef, super, outer, in.compactIndex()});
         } else {
+            in.skipCompactIndex(); // super
             in.skip(4);            // outer
             in.skipCompactIndex(); // name
         }
@@ -687,6 +754,22 @@ PackageTables readPackageTables(ByteSource &source)
         PackageTables tables;
         tables.whyNot = QStringLiteral("not a package we can read: ") + QString::fromLocal8Bit(error.what());
         return tables;
+    }
+}
+
+PackageClasses readPackageClassesFile(const QByteArray &hostPath)
+{
+    FileBytes file(hostPath);
+    PackageClasses found;
+    if (file.openError() != 0) {
+        found.whyNot = QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(file.openError()));
+        return found;
+    }
+    try {
+        return MapReader(file, MapReader::Keep::Tables).readClasses();
+    } catch (const std::exception &error) {
+        found.whyNot = QStringLiteral("not a package we can read: ") + QString::fromLocal8Bit(error.what());
+        return found;
     }
 }
 

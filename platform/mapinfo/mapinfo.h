@@ -28,6 +28,23 @@ struct PackageTables
     QByteArray objects;
 };
 
+// A class a package defines and the class it derives from, as its export table tells:
+// "UPakGame" derives from "DeathMatchGame" of the package itself, or from
+// "UnrealShare.DeathMatchGame" of another; its parent is empty when it derives from none.
+struct PackageClass
+{
+    QByteArray name;
+    QByteArray parent;
+    bool parentIsOwn = false; // the parent is the package's own, named below the package
+};
+
+struct PackageClasses
+{
+    bool readable = false;
+    QString whyNot;
+    QList<PackageClass> classes;
+};
+
 // Calls path(line) for each line of a list of dotted paths.
 template <typename Path>
 void forEachPath(QByteArrayView list, Path path)
@@ -73,3 +90,6 @@ MapInfo readMapInfoFile(const QByteArray &hostPath, MapReading reading = MapRead
 // objects it holds.
 PackageTables readPackageTables(ByteSource &source);
 PackageTables readPackageTablesFile(const QByteArray &hostPath);
+
+// Reads the classes a package defines at its top, through the same bounded reader.
+PackageClasses readPackageClassesFile(const QByteArray &hostPath);
