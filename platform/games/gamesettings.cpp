@@ -1,11 +1,192 @@
 #include "platform/games/gamesettings.h"
 
 #include "platform/games/installations.h"
+#include "platform/games/logging.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The game writes its settings in one byte a character, or, when a value holds a character
+// that does not fit, as UTF-16 in little-endian order after a byte-order mark.
+bool isUtf16(QByteArrayView text)
+{
+    return text.startsWith("\xFF\xFE");
+}
+
+std::u16string unitsOf(QByteArrayView text)
+{
+    std::u16string units(size_t(text.size() / 2), u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = qFromLittleEndian<char16_t>(text.data() + 2 * i);
+    return units;
+}
+
+QByteArray bytesOf(const std::u16string &units)
+{
+    QByteArray bytes(qsizetype(units.size() * 2), Qt::Uninitialized);
+    for (size_t i = 0; i < units.size(); ++i)
+        qToLittleEndian<char16_t>(units[i], bytes.data() + 2 * i);
+    return bytes;
+}
+
+// Bytes as code units of their own values: the keys, sections and values the program writes.
+template <typename Unit>
+std::basic_string<Unit> unitsFor(QByteArrayView bytes)
+{
+    std::basic_string<Unit> units(size_t(bytes.size()), Unit(0));
+    std::transform(bytes.begin(), bytes.end(), units.begin(), [](char byte) { return Unit(quint8(byte)); });
+    return units;
+}
+
+// The editing below works on the file's own code units, bytes or UTF-16 units alike, so that
+// every unit but those of the value changed stays as it was.
+template <typename Unit>
+using Text = std::basic_string_view<Unit>;
+
+// A line of a settings file: where it starts, where its text ends (before "\r\n" or "\n"),
+// and where the next begins.
+struct TextLine
+{
+    size_t begin, end, next;
+};
+
+template <typename Unit>
+std::vector<TextLine> textLines(Text<Unit> text)
+{
+    std::vector<TextLine> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        const size_t newline = text.find(Unit('\n'), begin);
+        const size_t next = newline == Text<Unit>::npos ? text.size() : newline + 1;
+        size_t end = newline == Text<Unit>::npos ? text.size() : newline;
+        if (end > begin && text[end - 1] == Unit('\r'))
+            --end;
+        lines.push_back({begin, end, next});
+        begin = next;
+    }
+    return lines;
+}
+
+template <typename Unit>
+bool isBlank(Unit c)
+{
+    return c == Unit(' ') || c == Unit('\t');
+}
+
+template <typename Unit>
+bool isSpace(Unit c)
+{
+    return isBlank(c) || c == Unit('\r') || c == Unit('\n') || c == Unit('\v') || c == Unit('\f');
+}
+
+template <typename Unit>
+Text<Unit> trimmed(Text<Unit> text)
+{
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Whether the text is the ASCII name, letter case ignored.
+template <typename Unit>
+bool sameName(Text<Unit> text, QByteArrayView name)
+{
+    if (text.size() != size_t(name.size()))
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto a = text[i];
+        const auto b = Unit(quint8(name[qsizetype(i)]));
+        const auto lower = [](auto c) { return c >= Unit('A') && c <= Unit('Z') ? decltype(c)(c | 0x20) : c; };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
+}
+
+// The line's text without blanks at either end (and a byte-order mark on the first line).
+template <typename Unit>
+Text<Unit> trimmedLine(Text<Unit> text, const TextLine &line)
+{
+    Text<Unit> content = text.substr(line.begin, line.end - line.begin);
+    if constexpr (sizeof(Unit) == 1) {
+        if (line.begin == 0 && content.substr(0, 3) == Text<Unit>("\xEF\xBB\xBF"))
+            content.remove_prefix(3);
+    } else {
+        if (line.begin == 0 && !content.empty() && content.front() == Unit(0xFEFF))
+            content.remove_prefix(1);
+    }
+    return trimmed(content);
+}
+
+template <typename Unit>
+std::basic_string<Unit> withValueIn(Text<Unit> text, QByteArrayView section, QByteArrayView key, const std::basic_string<Unit> &value)
+{
+    using String = std::basic_string<Unit>;
+    const std::vector<TextLine> lines = textLines(text);
+    const size_t firstNewline = text.find(Unit('\n'));
+    const String lineEnd = firstNewline != Text<Unit>::npos && firstNewline > 0 && text[firstNewline - 1] == Unit('\r')
+        ? String{Unit('\r'), Unit('\n')}
+        : String{Unit('\n')};
+    bool inSection = false;
+    const TextLine *lastOfSection = nullptr; // its last line that is not blank
+    const TextLine *keyLine = nullptr;
+    for (const TextLine &line : lines) {
+        const Text<Unit> content = trimmedLine(text, line);
+        if (!content.empty() && content.front() == Unit('[') && content.back() == Unit(']')) {
+            inSection = content.size() >= 2 && sameName(trimmed(content.substr(1, content.size() - 2)), section);
+            if (inSection)
+                lastOfSection = &line;
+            continue;
+        }
+        if (!inSection || content.empty())
+            continue;
+        lastOfSection = &line;
+        const size_t equals = content.find(Unit('='));
+        if (content.front() != Unit(';') && equals != Text<Unit>::npos && equals > 0 && sameName(trimmed(content.substr(0, equals)), key))
+            keyLine = &line;
+    }
+
+    String result(text);
+    if (keyLine) {
+        size_t from = text.find(Unit('='), keyLine->begin) + 1;
+        size_t to = keyLine->end;
+        while (from < to && isBlank(text[from]))
+            ++from;
+        while (to > from && isBlank(text[to - 1]))
+            --to;
+        return result.replace(from, to - from, value);
+    }
+    const String entry = unitsFor<Unit>(key) + Unit('=') + value;
+    if (lastOfSection) {
+        const bool ended = lastOfSection->next > lastOfSection->end;
+        return result.insert(lastOfSection->next, ended ? entry + lineEnd : lineEnd + entry);
+    }
+    if (!result.empty() && result.back() != Unit('\n'))
+        result += lineEnd;
+    if (!lines.empty() && !trimmedLine(text, lines.back()).empty())
+        result += lineEnd;
+    return result + Unit('[') + unitsFor<Unit>(section) + Unit(']') + lineEnd + entry + lineEnd;
+}
+
+} // namespace
 
 GameSettings GameSettings::parse(QByteArrayView text)
 {
+    if (isUtf16(text)) {
+        // Read as UTF-8: a value's characters are then those the game wrote, in the bytes the
+        // rest of the program takes text in. A file that cannot be told holds nothing.
+        if (!whyUnreadable(text).isEmpty())
+            return {};
+        const std::u16string units = unitsOf(text.sliced(2));
+        return parse(QString::fromUtf16(units.data(), qsizetype(units.size())).toUtf8());
+    }
     GameSettings settings;
     QByteArray section;
     for (QByteArray line : QByteArray::fromRawData(text.data(), text.size()).split('\n')) {
@@ -51,6 +232,10 @@ GameSettings GameSettings::ofInstallation(const Installation &game)
         const FileRead read = file.readRegularFile(largestFile);
         if (!read)
             continue;
+        if (const QString why = whyUnreadable(read.bytes); !why.isEmpty()) {
+            qCDebug(gamesLog) << "passed over" << file.text() << "-" << why;
+            return {};
+        }
         GameSettings settings = parse(read.bytes);
         settings.m_file = file;
         return settings;
@@ -58,91 +243,22 @@ GameSettings GameSettings::ofInstallation(const Installation &game)
     return {};
 }
 
-namespace {
 
-// A line of a settings file: where it starts, where its text ends (before "\r\n" or "\n"),
-// and where the next begins.
-struct TextLine
+QString GameSettings::whyUnreadable(QByteArrayView text)
 {
-    qsizetype begin, end, next;
-};
-
-QList<TextLine> textLines(QByteArrayView text)
-{
-    QList<TextLine> lines;
-    qsizetype begin = 0;
-    while (begin < text.size()) {
-        const qsizetype newline = text.indexOf('\n', begin);
-        const qsizetype next = newline < 0 ? text.size() : newline + 1;
-        qsizetype end = newline < 0 ? text.size() : newline;
-        if (end > begin && text[end - 1] == '\r')
-            --end;
-        lines.append({begin, end, next});
-        begin = next;
-    }
-    return lines;
+    if (isUtf16(text) && text.size() % 2 != 0)
+        return QStringLiteral("UTF-16 of an odd length: which characters it holds cannot be told");
+    return {};
 }
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// The line's text without blanks at either end (and a byte-order mark on the first line).
-QByteArrayView trimmedLine(QByteArrayView text, const TextLine &line)
-{
-    QByteArrayView content = text.sliced(line.begin, line.end - line.begin);
-    if (line.begin == 0 && content.startsWith("\xEF\xBB\xBF"))
-        content = content.sliced(3);
-    return content.trimmed();
-}
-
-} // namespace
 
 QByteArray GameSettings::withValue(QByteArrayView text, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    const QList<TextLine> lines = textLines(text);
-    const qsizetype firstNewline = text.indexOf('\n');
-    const QByteArray lineEnd = firstNewline > 0 && text[firstNewline - 1] == '\r' ? "\r\n" : "\n";
-    bool inSection = false;
-    const TextLine *lastOfSection = nullptr; // its last line that is not blank
-    const TextLine *keyLine = nullptr;
-    for (const TextLine &line : lines) {
-        const QByteArrayView content = trimmedLine(text, line);
-        if (content.startsWith('[') && content.endsWith(']')) {
-            inSection = content.sliced(1, content.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection)
-                lastOfSection = &line;
-            continue;
-        }
-        if (!inSection || content.isEmpty())
-            continue;
-        lastOfSection = &line;
-        const qsizetype equals = content.indexOf('=');
-        if (!content.startsWith(';') && equals > 0 && content.first(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            keyLine = &line;
+    if (isUtf16(text)) {
+        const std::u16string units = unitsOf(text);
+        return bytesOf(withValueIn<char16_t>(units, section, key, unitsFor<char16_t>(value)));
     }
-
-    QByteArray result = text.toByteArray();
-    if (keyLine) {
-        qsizetype from = text.indexOf('=', keyLine->begin) + 1;
-        qsizetype to = keyLine->end;
-        while (from < to && isBlank(text[from]))
-            ++from;
-        while (to > from && isBlank(text[to - 1]))
-            --to;
-        return result.replace(from, to - from, value.toByteArray());
-    }
-    const QByteArray entry = key.toByteArray() + '=' + value.toByteArray();
-    if (lastOfSection) {
-        const bool ended = lastOfSection->next > lastOfSection->end;
-        return result.insert(lastOfSection->next, ended ? entry + lineEnd : lineEnd + entry);
-    }
-    if (!result.isEmpty() && !result.endsWith('\n'))
-        result += lineEnd;
-    if (!lines.isEmpty() && !trimmedLine(text, lines.last()).isEmpty())
-        result += lineEnd;
-    return result + '[' + section.toByteArray() + ']' + lineEnd + entry + lineEnd;
+    const std::string result = withValueIn<char>(Text<char>(text.data(), size_t(text.size())), section, key, std::string(value.data(), size_t(value.size())));
+    return QByteArray(result.data(), qsizetype(result.size()));
 }
 
 QByteArray GameSettings::value(QByteArrayView section, QByteArrayView key) const

@@ -11,7 +11,9 @@ struct Installation;
 
 // The game's settings file (Unreal.ini and its kin) as the game reads it: sections and keys
 // without regard to case, every value of a repeated key kept in order, the last one the value
-// that counts. Values are the file's bytes: a path in them need not be text.
+// that counts. Values are the file's bytes: a path in them need not be text. A file the game
+// wrote in UTF-16 (it does when a value holds a character beyond one byte) gives its values in
+// UTF-8.
 class GameSettings
 {
 public:
@@ -38,7 +40,11 @@ public:
     // as it was: comments, blank lines, order, letter case, line endings, a byte-order mark,
     // the blanks around the value. A missing key is added after the last line of the section's
     // last block, a missing section at the end, each with the file's own line ending.
+    // A file in UTF-16 is edited in UTF-16, every other code unit kept.
     static QByteArray withValue(QByteArrayView text, QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    // Why a file's text cannot be read or written: UTF-16 of an odd length, whose characters
+    // cannot be told. Empty text when it can. Such a file reads as holding nothing.
+    static QString whyUnreadable(QByteArrayView text);
 
     // The installation's settings file and the default the game first makes it from, by
     // their names in its program folder: Unreal.ini and Default.ini under Windows and Wine,
