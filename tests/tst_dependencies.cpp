@@ -188,9 +188,18 @@ void TestDependencies::check_data()
         << "needs Botpack, Relics; lacks GenFX.Effects.Flare3";
     QTest::newRow("a damaged package") << Packages{{"Textures/city.utx", QByteArray("not a package at all, though named one")}}
                                        << mapNeeds({"city"}) << "damaged city" << "damaged package city";
-    QTest::newRow("a name with two extensions")
-        << Packages{{"System/Lego.u", packageHolding({})}, {"Textures/Lego.utx", packageHolding({})}} << mapNeeds({"Lego"})
-        << "clash Lego" << "clash Lego";
+    // The game loads the first file of a name in its search order: a later one matters only
+    // where it holds what the first lacks.
+    QTest::newRow("a name with two extensions, the first holding all")
+        << Packages{{"System/GenFX.u", packageHolding({{"Effects", "Flare3"}})}, {"Textures/GenFX.utx", packageHolding({{"Effects", "Flare3"}})}}
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3"}) << "ok" << "";
+    QTest::newRow("a name with two extensions, the second holding what the first lacks")
+        << Packages{{"System/GenFX.u", packageHolding({{"Effects", "Flare2"}})}, {"Textures/GenFX.utx", packageHolding({{"Effects", "Flare3"}})}}
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3", "GenFX.Effects.Flare2"}) << "lacks GenFX.Effects.Flare3"
+        << "lacks GenFX.Effects.Flare3 (GenFX.u comes first)";
+    QTest::newRow("a name with two extensions, neither holding it")
+        << Packages{{"System/GenFX.u", packageHolding({{"Effects", "Flare2"}})}, {"Textures/GenFX.utx", packageHolding({{"Effects", "Flare1"}})}}
+        << mapNeeds({"GenFX"}, {"GenFX.Effects.Flare3"}) << "lacks GenFX.Effects.Flare3" << "lacks GenFX.Effects.Flare3";
 }
 
 void TestDependencies::check()
@@ -244,9 +253,8 @@ void TestDependencies::realMapNeedsFourteenPackages()
     }
     QCOMPARE(missing, (QByteArrayList{"city", "NaliCast", "UTtech1", "Soccer", "GenFX", "SkyBox", "SoccerScores", "Scripted",
                                       "genfluid", "Course"}));
-    QCOMPARE(report.lacking, QByteArrayList{"Slums." + left.join('.')});
+    QCOMPARE(report.lacking, (QList<DependencyReport::Lacking>{{"Slums." + left.join('.'), {}}}));
     QVERIFY(report.damaged.isEmpty());
-    QVERIFY(report.clashes.isEmpty());
 }
 
 // A map in a game's folder is checked there; one elsewhere against the start-up game; a game

@@ -221,7 +221,8 @@ void TestDownloads::everyFileLandsWhereTheGameLooks()
     const DependencyReport report = DependencyCheck(*PackageIndex::ofInstallation(game.installation)).check(info.needs);
     for (const DependencyReport::Missing &missing : report.missing)
         QVERIFY2(missing.package != "city", "the map does not find the textures installed with it");
-    QVERIFY(!report.lacking.join(' ').contains("city."));
+    for (const DependencyReport::Lacking &lacking : report.lacking)
+        QVERIFY(!lacking.object.startsWith("city."));
 }
 
 void TestDownloads::looseFilesInstallAlone()

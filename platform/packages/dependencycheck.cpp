@@ -19,8 +19,9 @@ std::string_view viewOf(QByteArrayView bytes)
 
 } // namespace
 
-// What the check knows of a package: its file, whether its name clashes, whether its tables
-// could be read, the packages it needs and its objects' paths.
+// What the check knows of a package: its file, whether its tables could be read, the packages it
+// needs and its objects' paths; and, once an object is found lacking, the objects of the later
+// files of its name.
 struct DependencyCheck::Package
 {
     int generation = -1;
@@ -28,12 +29,13 @@ struct DependencyCheck::Package
     QByteArray name; // as first asked for
     std::optional<HostPath> file;
     HostPath::Stamp stamp;
-    bool clash = false;
     bool readable = false;
     QList<QByteArray> needs;
     std::vector<Package *> neededPackages; // the needs, looked up
     int neededGeneration = -1;            // the index's refresh they were looked up in
     std::unordered_set<std::string, NameHash, SameName> objects; // "Effects.Flare3"
+    int laterGeneration = -1; // the index's refresh the later files were read in
+    std::vector<std::unordered_set<std::string, NameHash, SameName>> laterObjects;
 };
 
 QString DependencyReport::field() const
@@ -52,6 +54,11 @@ QString DependencyReport::describe(bool forAPerson) const
 {
     const QByteArray separator = forAPerson ? ", " : " ";
     QList<QByteArray> needs;
+    QList<QByteArray> lacks;
+    for (const Lacking &object : lacking) {
+        const bool told = forAPerson && !object.comesFirst.isEmpty();
+        lacks << (told ? object.object + " (" + object.comesFirst + " comes first)" : object.object);
+    }
     for (const Missing &package : missing) {
         if (package.neededBy.isEmpty())
             needs << package.package;
@@ -61,7 +68,7 @@ QString DependencyReport::describe(bool forAPerson) const
             needs << package.package + "<-" + package.neededBy;
     }
     const std::pair<const char *, const QList<QByteArray> *> kinds[] = {
-        {"needs ", &needs}, {"lacks ", &lacking}, {forAPerson ? "damaged package " : "damaged ", &damaged}, {"clash ", &clashes}};
+        {"needs ", &needs}, {"lacks ", &lacks}, {forAPerson ? "damaged package " : "damaged ", &damaged}};
     QStringList told;
     for (const auto &[kind, names] : kinds) {
         if (!names->isEmpty())
@@ -92,7 +99,6 @@ DependencyCheck::Package &DependencyCheck::packageNamed(QByteArrayView name)
     if (package.generation == m_generation)
         return package;
     package.generation = m_generation;
-    package.clash = m_index.clashes(name);
     const std::optional<HostPath> file = m_index.find(name);
     const HostPath::Stamp stamp = file ? file->stamp() : HostPath::Stamp();
     const bool same = file == package.file && stamp == package.stamp;
@@ -131,8 +137,6 @@ DependencyReport DependencyCheck::check(const PackageNeeds &needs)
     forEachPath(needs.packages, [&](QByteArrayView package) { meet(packageNamed(package), nullptr); });
     for (size_t next = 0; next < waiting.size(); ++next) {
         const auto [package, by] = waiting[next];
-        if (package->clash)
-            report.clashes.append(package->name);
         if (!package->file) {
             report.missing.append({package->name, by ? by->name : QByteArray()});
             continue;
@@ -153,7 +157,7 @@ DependencyReport DependencyCheck::check(const PackageNeeds &needs)
     // Each object the map takes, looked up below its package: "GenFX.Effects.Flare3" is
     // "Effects.Flare3" among GenFX's objects.
     QByteArrayView lastName; // objects come in runs from one package
-    const Package *last = nullptr;
+    Package *last = nullptr;
     forEachPath(needs.objects, [&](QByteArrayView object) {
         const qsizetype dot = object.indexOf('.');
         if (dot <= 0)
@@ -162,10 +166,32 @@ DependencyReport DependencyCheck::check(const PackageNeeds &needs)
             lastName = object.first(dot);
             last = &packageNamed(lastName);
         }
-        if (last->file && last->readable && !last->objects.count(viewOf(object.sliced(dot + 1))))
-            report.lacking.append(object.toByteArray());
+        const QByteArrayView below = object.sliced(dot + 1);
+        if (last->file && last->readable && !last->objects.count(viewOf(below)))
+            report.lacking.append({object.toByteArray(), shadowingFile(*last, below)});
     });
     return report;
+}
+
+// The file loaded for the package, by its name, when a later file of the package's name holds
+// the object it lacks; empty text when none does.
+QByteArray DependencyCheck::shadowingFile(Package &package, QByteArrayView object)
+{
+    if (package.laterGeneration != m_generation) {
+        package.laterGeneration = m_generation;
+        package.laterObjects.clear();
+        const QList<HostPath> files = m_index.filesNamed(package.name);
+        for (qsizetype i = 1; i < files.size(); ++i) {
+            const PackageTables tables = readPackageTablesFile(files[i].bytes());
+            auto &objects = package.laterObjects.emplace_back();
+            forEachPath(tables.objects, [&](QByteArrayView later) { objects.emplace(viewOf(later)); });
+        }
+    }
+    for (const auto &objects : package.laterObjects) {
+        if (objects.count(viewOf(object)))
+            return package.file->fileName();
+    }
+    return {};
 }
 
 namespace {

@@ -24,17 +24,25 @@ struct DependencyReport
         QByteArray neededBy; // the package that needs it; empty when the map does
     };
 
-    QList<Missing> missing;
-    QList<QByteArray> lacking; // "GenFX.Effects.Flare3": an object the map takes that its package lacks
-    QList<QByteArray> damaged; // packages found whose tables cannot be read
-    QList<QByteArray> clashes; // names found with more than one extension
+    // An object the map takes that the package the game loads lacks.
+    struct Lacking
+    {
+        QByteArray object;     // "GenFX.Effects.Flare3"
+        QByteArray comesFirst; // where a later file of the name holds it: the file loaded, "GenFX.u"
 
-    bool willLoad() const { return missing.isEmpty() && lacking.isEmpty() && damaged.isEmpty() && clashes.isEmpty(); }
-    // For a script: "ok", else "needs A B<-C", "lacks P.O", "damaged P", "clash P", those that
-    // apply joined by "; ".
+        bool operator==(const Lacking &) const = default;
+    };
+
+    QList<Missing> missing;
+    QList<Lacking> lacking;
+    QList<QByteArray> damaged; // packages found whose tables cannot be read
+
+    bool willLoad() const { return missing.isEmpty() && lacking.isEmpty() && damaged.isEmpty(); }
+    // For a script: "ok", else "needs A B<-C", "lacks P.O", "damaged P", those that apply
+    // joined by "; ".
     QString field() const;
     // For a person, empty when the map will load: "needs Botpack (needed by MonsterHunt),
-    // GenFX; lacks GenFX.Effects.Flare3; damaged package city; clash Lego".
+    // GenFX; lacks GenFX.Effects.Flare3 (GenFX.u comes first); damaged package city".
     QString problem() const;
 
 private:
@@ -43,8 +51,10 @@ private:
 
 // Checks maps against one installation: each package a map needs is looked up where the game
 // looks, each found package's own packages in turn (each read once, its tables only; a circle
-// ends), and each object the map takes from a package among that package's objects. What it
-// learns of a package is kept until the package index or the package's file changes.
+// ends), and each object the map takes from a package among that package's objects. The first
+// file of a name in the game's search order is the package; another file of that name matters
+// only when it holds what the first lacks, and is then named. What it learns of a package is
+// kept until the package index or the package's file changes.
 class DependencyCheck
 {
 public:
@@ -86,6 +96,7 @@ private:
         }
     };
     Package &packageNamed(QByteArrayView name);
+    QByteArray shadowingFile(Package &package, QByteArrayView object);
 
     PackageIndex m_index;
     // By name, letter case ignored; found without a copy of the name.

@@ -7,7 +7,6 @@
 #include "platform/games/installations.h"
 #include "platform/platformerror.h"
 
-#include <QSet>
 
 namespace {
 
@@ -127,13 +126,16 @@ std::optional<HostPath> PackageIndex::find(QByteArrayView package)
     return std::nullopt;
 }
 
-bool PackageIndex::clashes(QByteArrayView package)
+QList<HostPath> PackageIndex::filesNamed(QByteArrayView package)
 {
+    QList<HostPath> files;
+    if (const std::optional<HostPath> first = find(package))
+        files.append(*first);
     const QByteArray name = package.toByteArray().toLower();
-    QSet<QByteArray> extensions;
     for (const SearchPath &path : m_paths) {
-        if (listingOf(path.folder).byName.contains(name + '.' + path.extension))
-            extensions.insert(path.extension);
+        const QList<HostPath> found = listingOf(path.folder).byName.value(name + '.' + path.extension);
+        if (!found.isEmpty() && !files.contains(found.first()))
+            files.append(found.first());
     }
-    return extensions.size() > 1;
+    return files;
 }

@@ -42,9 +42,9 @@ public:
     void refresh();
     // The file the game would load for the package; nothing when it would find none.
     std::optional<HostPath> find(QByteArrayView package);
-    // Whether the name stands in the search folders with more than one extension (Lego.u and
-    // Lego.utx): which of them the game loads depends on the order of its paths.
-    bool clashes(QByteArrayView package);
+    // Every file the game could take for the package, the one it loads first, then the others
+    // of that name in the search folders in their order (Lego.u before Lego.utx).
+    QList<HostPath> filesNamed(QByteArrayView package);
 
 private:
     struct Listing
