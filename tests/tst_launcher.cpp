@@ -27,6 +27,8 @@ private slots:
     void standsInForStartThroughWine();
     void standsInForStartThroughTheDesktop_data();
     void standsInForStartThroughTheDesktop();
+    void wineHandlerMustRunTheGameToStart_data();
+    void wineHandlerMustRunTheGameToStart();
     void registryThatIsNoFileIsPassedOver_data();
     void registryThatIsNoFileIsPassedOver();
     void desktopHandlerMustSuitTheScheme_data();
@@ -186,6 +188,56 @@ void TestLauncher::standsInForStartThroughTheDesktop()
     }
     QCOMPARE(asked, QStringList{address.left(address.indexOf(u':'))});
     QVERIFY(!QFile::exists(tree.path("wine-args")));
+}
+
+// The prefix's handler takes the match only when it runs the installation whose files were
+// read: another program of the prefix (Unreal Tournament's) must not. Otherwise the game's
+// own program is started with the address.
+void TestLauncher::wineHandlerMustRunTheGameToStart_data()
+{
+    QTest::addColumn<QString>("command"); // the handler's command line; empty: none registered
+    QTest::addColumn<bool>("throughHandler");
+
+    QTest::newRow("this program") << R"("C:\Unreal\System\Unreal.exe" "%1")" << true;
+    QTest::newRow("this program, other case, unquoted") << R"(c:\unreal\SYSTEM\unreal.EXE %1)" << true;
+    QTest::newRow("this program through another drive") << R"("Z:PREFIX\drive_c\Unreal\System\Unreal.exe" "%1")" << true;
+    QTest::newRow("another program") << R"("C:\UnrealTournament\System\UnrealTournament.exe" "%1")" << false;
+    QTest::newRow("a program that is not there") << R"("C:\Unreal2\System\Unreal.exe" "%1")" << false;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("a malformed command") << R"("C:\Unreal\System\Unreal.exe %1)" << false;
+    QTest::newRow("an empty command") << R"(  )" << false;
+}
+
+void TestLauncher::wineHandlerMustRunTheGameToStart()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, throughHandler);
+    TestTree tree;
+    stub(tree, "wine", "wine-args");
+    tree.file("prefix/drive_c/Unreal/System/Unreal.exe");
+    tree.file("prefix/drive_c/Unreal/Maps/DM-Deck16.unr");
+    tree.file("prefix/drive_c/UnrealTournament/System/UnrealTournament.exe");
+    tree.link("prefix/dosdevices/c:", "../drive_c");
+    tree.link("prefix/dosdevices/z:", "/");
+    QString value = command;
+    value.replace(QStringLiteral("Z:PREFIX"), QStringLiteral("Z:") + QString(tree.path("prefix")).replace(u'/', u'\\'));
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    tree.file("prefix/system.reg", "WINE REGISTRY Version 2\n\n"
+                                   + (command.isEmpty() ? QByteArray()
+                                                        : "[Software\\\\Classes\\\\unreal\\\\shell\\\\open\\\\command] 1700000000\n@=\""
+                                                              + value.toUtf8() + "\"\n"));
+    Installation game;
+    game.gameFolder = HostPath::fromText(tree.path("prefix/drive_c/Unreal"));
+    game.mapsFolder = game.gameFolder / "Maps";
+    game.prefix = HostPath::fromText(tree.path("prefix"));
+    const QByteArray program = QFile::encodeName(tree.path("prefix/drive_c/Unreal/System/Unreal.exe"));
+    game.start = {"wine", {program}, {{"WINEPREFIX", game.prefix.bytes()}}, game.gameFolder / "System"};
+    Launcher launcher(pathOnly(tree), game.prefix);
+    launcher.setGames({game}, game.gameFolder, [&game] { return game.mapsFolder; });
+    launcher.runCommand("start.exe unreal://DM-Deck16.unr?Game=UnrealShare.DeathMatchGame", WindowMode::ShowMinimized);
+    const QString address = QStringLiteral("unreal://DM-Deck16.unr?Game=UnrealShare.DeathMatchGame");
+    const QStringList expected = throughHandler ? QStringList{"start", "/min", address} : QStringList{QFile::decodeName(program), address};
+    QTRY_COMPARE(recorded(tree, "wine-args"), expected);
 }
 
 // Nothing writes to a pipe in the registry's place: reading it would wait for ever.

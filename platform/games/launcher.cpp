@@ -7,6 +7,9 @@
 #include "platform/platform.h"
 #include "platform/platformerror.h"
 #include "platform/games/registry.h"
+#include "platform/files/drivetable.h"
+#include "platform/files/filesystem.h"
+#include "platform/files/winpath.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -187,7 +190,39 @@ void Launcher::runCommand(const QString &commandLine, WindowMode windowMode) con
 
 bool Launcher::wineRegistersScheme(const QString &scheme) const
 {
-    return WineRegistry::registersScheme(WineRegistry::read(m_winePrefix), scheme);
+    const QByteArray registry = WineRegistry::read(m_winePrefix);
+    return WineRegistry::registersScheme(registry, scheme) && (isWebScheme(scheme) || handlerStartsGameToStart(registry, scheme));
+}
+
+// The prefix's handler must run the installation a start starts, the one whose files were read
+// and whose settings were written: Unreal Tournament, installed in the same prefix, registers
+// the same scheme. Its program is found through the prefix's drives, letter case ignored.
+// Without an installation to start, the handler is the game's own as it registered it.
+bool Launcher::handlerStartsGameToStart(const QByteArray &registry, const QString &scheme) const
+{
+    const Installation *game = installationToStart();
+    if (!game)
+        return true;
+    const std::optional<HostPath> program = game->gameFolder.findIgnoringCase("System/Unreal.exe");
+    const std::optional<DriveTable> drives = DriveTable::fromWinePrefix(m_winePrefix);
+    const QString handler = WineRegistry::schemeProgram(registry, scheme);
+    std::optional<HostPath> handlerFile;
+    if (program && drives && !handler.isEmpty()) {
+        try {
+            WinPath path = parseWinPath(handler);
+            if (!path.isRoot()) {
+                const QString name = path.components.takeLast();
+                if (const auto folder = FileSystem(*drives).hostFolder(path))
+                    handlerFile = folder->findIgnoringCase(HostNames::toBytes(name));
+            }
+        } catch (const PlatformError &) {
+            // Not a Windows path: no program of the game's.
+        }
+    }
+    const bool same = program && handlerFile && handlerFile->sameFileAs(*program);
+    if (!same)
+        qCDebug(launchLog) << "the prefix's" << scheme << "handler" << handler << "is not the program of" << game->gameFolder.text();
+    return same;
 }
 
 bool Launcher::openThroughWine(const QString &scheme, const QString &address, WindowMode windowMode) const

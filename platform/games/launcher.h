@@ -13,7 +13,8 @@
 // path, and the rest of the line is handed over unchanged as its one argument, never through
 // a shell. Where the system launcher "start.exe" is not on the path, the launcher stands in
 // for it: the handler that the Wine prefix registers for the address's scheme, through Wine's
-// own launcher, else the game itself (the installation that holds the folder shown), else
+// own launcher, when it runs the installation to start; else the game itself (the
+// installation that holds the folder shown), else
 // the desktop's handler for the scheme (web addresses try the desktop first). No step waits
 // for another program.
 class Launcher
@@ -49,6 +50,7 @@ private:
     const Installation *firstGame(const std::function<bool(const Installation &)> &rule) const;
     const Installation *gameOfPrefix() const;
     bool wineRegistersScheme(const QString &scheme) const;
+    bool handlerStartsGameToStart(const QByteArray &registry, const QString &scheme) const;
 
     HostEnvironment m_environment;
     HostPath m_winePrefix;

@@ -99,6 +99,28 @@ bool registersScheme(const QByteArray &registry, const QString &scheme)
     return lower.startsWith(key) || lower.contains(QByteArray('\n' + key));
 }
 
+QString schemeProgram(const QByteArray &registry, const QString &scheme)
+{
+    const QString key = QStringLiteral("software\\classes\\") + scheme.toLower() + QStringLiteral("\\shell\\open\\command");
+    bool inKey = false;
+    QString command;
+    forEachLine(registry, [&](const QByteArray &line) {
+        if (line.startsWith('[')) {
+            qsizetype at = 1;
+            inKey = unescaped(line, at, ']').compare(key, Qt::CaseInsensitive) == 0;
+        } else if (inKey && line.startsWith("@=\"")) {
+            qsizetype at = 3;
+            command = unescaped(line, at, '"');
+        }
+    });
+    command = command.trimmed();
+    if (command.startsWith(u'"')) {
+        const qsizetype close = command.indexOf(u'"', 1);
+        return close < 0 ? QString() : command.sliced(1, close - 1).trimmed();
+    }
+    return command.first(command.indexOf(u' ') < 0 ? command.size() : command.indexOf(u' '));
+}
+
 QStringList installedGameFolders(const QByteArray &registry)
 {
     QStringList folders;
