@@ -7,6 +7,8 @@
 #include "platform/games/gamecatalog.h"
 #include "platform/games/installations.h"
 #include "platform/games/launcher.h"
+#include "platform/mapinfo/mapinfo.h"
+#include "platform/packages/classancestry.h"
 #include "platform/platformerror.h"
 
 #include <QDir>
@@ -90,7 +92,7 @@ public:
 private:
     int readOptions(const Installation *game)
     {
-        const GameCatalog catalog = game ? GameCatalog::ofInstallation(*game) : GameCatalog();
+        const GameCatalog catalog = game ? gameCatalogOf(*game) : GameCatalog();
         if (!m_request.game.isEmpty()) {
             m_options.gameClass = listed(catalog.gameTypes(), m_request.game);
             if (m_options.gameClass.isEmpty())
@@ -112,9 +114,18 @@ private:
             m_options.bots = numberWithin(m_request.bots, 0, MatchLimits::mostBots);
             if (!m_options.bots)
                 return tell(usage, QStringLiteral("--bots takes 0 to %1, not \"%2\"").arg(MatchLimits::mostBots).arg(m_request.bots));
+            const QString type = m_options.gameClass.isEmpty() ? mapGameType() : m_options.gameClass;
+            if (const QString why = whyNoBots(catalog.botsOf(type)); !why.isEmpty())
+                return tell(usage, QStringLiteral("--bots: %1 (%2)").arg(why, type));
         }
         m_options.listen = m_request.listen;
         return 0;
+    }
+
+    // The game type the map starts with when none is asked for; empty when it names none.
+    QString mapGameType() const
+    {
+        return readMapInfoFile(m_map.bytes(), MapReading::WithImports).defaultGameType;
     }
 
     // The program, its folder and each argument, one a line; then each line the settings file

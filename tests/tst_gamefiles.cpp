@@ -5,6 +5,8 @@
 #include "platform/games/gamecatalog.h"
 #include "platform/games/gamesettings.h"
 #include "platform/games/installations.h"
+#include "packagewriter.h"
+#include "platform/packages/classancestry.h"
 #include "testtree.h"
 
 #include <QDirIterator>
@@ -51,6 +53,60 @@ const QByteArray deathMatchIni = "[Engine.Engine]\r\nGameRenderDevice=SoftDrv.So
                                  "[UnrealShare.DeathMatchGame]\r\nFragLimit=20\r\nInitialBots=4\r\n\r\n"
                                  "[UnrealShare.CoopGame]\r\nbNoFriendlyFire=False\r\n";
 
+// An installation as the game and its mission pack lay out their game types, with mods: the
+// stock classes derive as the game's own do; ModA's type derives two levels down from one of
+// UPak's, ModB's straight from Engine.GameInfo; ModC's package is missing, ModD's damaged.
+Installation installationWithGameTypes(const TestTree &tree)
+{
+    const auto package = [&tree](const QString &file, const std::function<void(PackageWriter &)> &classes) {
+        PackageWriter writer(69);
+        classes(writer);
+        tree.file(QStringLiteral("Unreal/System/") + file, writer.build());
+    };
+    package(QStringLiteral("Engine.u"), [](PackageWriter &p) { p.addClass("GameInfo", 0); });
+    package(QStringLiteral("UnrealShare.u"), [](PackageWriter &p) {
+        const qint32 unrealGame = p.addClass("UnrealGameInfo", p.importClassOf("Engine.GameInfo"));
+        const qint32 deathMatch = p.addClass("DeathMatchGame", unrealGame);
+        p.addClass("CoopGame", unrealGame);
+        const qint32 singlePlayer = p.addClass("SinglePlayer", unrealGame);
+        p.addClass("NewDM", deathMatch);
+        p.addClass("NewSP", singlePlayer);
+    });
+    package(QStringLiteral("UPak.u"), [](PackageWriter &p) {
+        const qint32 upakGame = p.addClass("UPakGame", p.importClassOf("UnrealShare.DeathMatchGame"));
+        p.addClass("CloakGame", upakGame);
+        p.addClass("UPakCoopGame", p.importClassOf("UnrealShare.CoopGame"));
+        p.addClass("UPakIntro", p.importClassOf("UnrealI.Intro"));
+        p.addClass("CreditsGame", p.importClassOf("Engine.GameInfo"));
+    });
+    package(QStringLiteral("ModA.u"), [](PackageWriter &p) { p.addClass("SuperDM", p.importClassOf("UPak.CloakGame")); });
+    package(QStringLiteral("ModB.u"), [](PackageWriter &p) { p.addClass("Freeform", p.importClassOf("Engine.GameInfo")); });
+    tree.file(QStringLiteral("Unreal/System/ModD.u"), "not a package, though named one");
+    const auto listing = [](const QList<QByteArray> &classes, const QByteArray &sections) -> QByteArray {
+        QByteArray text = "[Public]\r\n";
+        for (const QByteArray &name : classes)
+            text += "Object=(Name=" + name + ",Class=Class,MetaClass=Engine.GameInfo)\r\n";
+        return text + sections;
+    };
+    tree.file(QStringLiteral("Unreal/System/UnrealShare.int"),
+              listing({"UnrealShare.DeathMatchGame", "UnrealShare.CoopGame", "UnrealShare.SinglePlayer", "UnrealShare.NewDM",
+                       "UnrealShare.NewSP"},
+                      "[DeathMatchGame]\r\nGameName=\"DeathMatch\"\r\n[CoopGame]\r\nGameName=\"Coop Game\"\r\n"
+                      "[NewDM]\r\nGameName=\"New Match\"\r\n"));
+    tree.file(QStringLiteral("Unreal/System/UPak.int"),
+              listing({"UPak.UPakGame", "UPak.CloakGame", "UPak.UPakCoopGame", "UPak.UPakIntro", "UPak.CreditsGame"},
+                      "[CloakGame]\r\nGameName=\"Cloak\"\r\n"));
+    tree.file(QStringLiteral("Unreal/System/Mods.int"),
+              listing({"ModA.SuperDM", "ModB.Freeform", "ModC.Gone", "ModD.Broken", "Engine.GameInfo"}, {}));
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), "[Core.System]\r\nPaths=*.u\r\n");
+    return wineGame(tree);
+}
+
+QString botsText(GameBots bots)
+{
+    return bots == GameBots::Settings ? QStringLiteral("settings") : bots == GameBots::Own ? QStringLiteral("own") : QStringLiteral("none");
+}
+
 } // namespace
 
 class TestGameFiles : public QObject
@@ -60,6 +116,12 @@ private slots:
     void textFilesListGameTypesAndMutators_data();
     void textFilesListGameTypesAndMutators();
     void catalogReadsTheInstallationsFolders();
+    void gameTypesAsTheGameOffersThem_data();
+    void gameTypesAsTheGameOffersThem();
+    void gameTypesInTheGamesOrder();
+    void botsComeFromTheSettings_data();
+    void botsComeFromTheSettings();
+    void settingsOfAnOddLengthInUtf16AreRefused();
     void settingEditsOnlyItsLine_data();
     void settingEditsOnlyItsLine();
     void replacementKeepsModeAndFollowsLinks();
@@ -155,6 +217,120 @@ void TestGameFiles::catalogReadsTheInstallationsFolders()
     QCOMPARE(names(patched.mutators()), QStringList{"Arena.Arena|Arena|One weapon"});
 }
 
+void TestGameFiles::gameTypesAsTheGameOffersThem_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("shown"); // empty: not offered
+    QTest::addColumn<QString>("bots");
+
+    QTest::newRow("the stock death match") << "UnrealShare.DeathMatchGame" << "DeathMatch [UnrealShare.DeathMatchGame]" << "settings";
+    QTest::newRow("the stock co-operative game") << "UnrealShare.CoopGame" << "Coop Game [UnrealShare.CoopGame]" << "none";
+    QTest::newRow("a stock package's death match by its ancestry") << "UnrealShare.NewDM" << "New Match" << "settings";
+    QTest::newRow("the single-player campaign") << "UnrealShare.SinglePlayer" << "" << "";
+    QTest::newRow("a stock package's single-player kind by its ancestry") << "UnrealShare.NewSP" << "" << "";
+    QTest::newRow("the mission pack's death match, named as its parent")
+        << "UPak.UPakGame" << "DeathMatch [UPak.UPakGame]" << "own";
+    QTest::newRow("its cloaked kind") << "UPak.CloakGame" << "Cloak [UPak.CloakGame]" << "own";
+    QTest::newRow("the mission pack's co-operative game, named as its parent")
+        << "UPak.UPakCoopGame" << "Coop Game [UPak.UPakCoopGame]" << "none";
+    QTest::newRow("an intro") << "UPak.UPakIntro" << "" << "";
+    QTest::newRow("the credits") << "UPak.CreditsGame" << "" << "";
+    QTest::newRow("the engine's own") << "Engine.GameInfo" << "" << "";
+    QTest::newRow("a mod's death match two levels down in another package") << "ModA.SuperDM" << "Cloak [ModA.SuperDM]" << "own";
+    QTest::newRow("a mod's type on GameInfo") << "ModB.Freeform" << "Freeform" << "none";
+    QTest::newRow("a mod's type whose package is missing") << "ModC.Gone" << "Gone" << "settings";
+    QTest::newRow("a mod's type whose package is damaged") << "ModD.Broken" << "Broken" << "settings";
+}
+
+void TestGameFiles::gameTypesAsTheGameOffersThem()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, shown);
+    QFETCH(QString, bots);
+    const TestTree tree;
+    const GameCatalog catalog = gameCatalogOf(installationWithGameTypes(tree));
+    const std::optional<GameClass> offered = GameCatalog::find(catalog.gameTypes(), className);
+    QCOMPARE(offered ? offered->shown : QString(), shown);
+    QCOMPARE(offered ? botsText(offered->bots) : QString(), bots);
+    if (offered)
+        QCOMPARE(catalog.botsOf(className), offered->bots);
+}
+
+// As the game's menu sorts them: by "Class [Package]", letter case ignored.
+void TestGameFiles::gameTypesInTheGamesOrder()
+{
+    const TestTree tree;
+    QStringList order;
+    for (const GameClass &type : gameCatalogOf(installationWithGameTypes(tree)).gameTypes())
+        order << type.name;
+    QCOMPARE(order, (QStringList{"ModD.Broken", "UPak.CloakGame", "UnrealShare.CoopGame", "UnrealShare.DeathMatchGame",
+                                 "ModB.Freeform", "ModC.Gone", "UnrealShare.NewDM", "ModA.SuperDM", "UPak.UPakCoopGame",
+                                 "UPak.UPakGame"}));
+    // Without the packages, only the game's own table tells the stock types apart.
+    QStringList told;
+    for (const GameClass &type : GameCatalog::ofInstallation(installationWithGameTypes(tree)).gameTypes())
+        told << type.name + u'|' + botsText(type.bots);
+    QVERIFY(told.contains(u"UPak.CloakGame|own"));
+    QVERIFY(told.contains(u"ModA.SuperDM|settings"));
+    QVERIFY(!told.contains(u"UnrealShare.NewDM|settings"));
+}
+
+void TestGameFiles::botsComeFromTheSettings_data()
+{
+    QTest::addColumn<QByteArray>("active");   // Unreal.ini; empty for none
+    QTest::addColumn<QByteArray>("defaults"); // Default.ini; empty for none
+    QTest::addColumn<int>("bots");
+
+    QTest::newRow("the settings file's") << QByteArray("[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n")
+                                         << QByteArray("[UnrealShare.DeathMatchGame]\r\nInitialBots=2\r\n") << 8;
+    QTest::newRow("its default's, where it sets none") << QByteArray("[UnrealShare.DeathMatchGame]\r\nFragLimit=20\r\n")
+                                                       << QByteArray("[UnrealShare.DeathMatchGame]\r\nInitialBots=6\r\n") << 6;
+    QTest::newRow("the default's, before the game's first start") << QByteArray()
+                                                                  << QByteArray("[UnrealShare.DeathMatchGame]\r\nInitialBots=3\r\n") << 3;
+    QTest::newRow("the game's, where neither sets any") << QByteArray("[Engine.Engine]\r\n") << QByteArray() << 4;
+    QTest::newRow("a value that is no number") << QByteArray("[UnrealShare.DeathMatchGame]\r\nInitialBots=many\r\n") << QByteArray() << 4;
+    QTest::newRow("a settings file in UTF-16") << utf16("[UnrealShare.DeathMatchGame]\r\nName=Zo\u00EB \u03A9\r\nInitialBots=7\r\n")
+                                               << QByteArray() << 7;
+}
+
+// The dialog opens at the bots the game would start; playing with them writes nothing.
+void TestGameFiles::botsComeFromTheSettings()
+{
+    QFETCH(QByteArray, active);
+    QFETCH(QByteArray, defaults);
+    QFETCH(int, bots);
+    const TestTree tree;
+    tree.folder(QStringLiteral("Unreal/System"));
+    if (!active.isEmpty())
+        tree.file(QStringLiteral("Unreal/System/Unreal.ini"), active);
+    if (!defaults.isEmpty())
+        tree.file(QStringLiteral("Unreal/System/Default.ini"), defaults);
+    const Installation game = wineGame(tree);
+    QCOMPARE(BotSetting::current(game), bots);
+    const BotSetting unchanged = BotSetting::of(game, bots, false);
+    QCOMPARE(unchanged.whyNot(), QString());
+    QCOMPARE(unchanged.lines(), QList<QByteArray>{});
+    QCOMPARE(unchanged.apply(), QString());
+    QCOMPARE(QFile::exists(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), !active.isEmpty());
+    if (!active.isEmpty())
+        QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), active);
+    QCOMPARE(BotSetting::of(game, bots + 1, false).lines(), QList<QByteArray>{"InitialBots=" + QByteArray::number(bots + 1)});
+}
+
+void TestGameFiles::settingsOfAnOddLengthInUtf16AreRefused()
+{
+    const TestTree tree;
+    const QByteArray odd = utf16("[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n") + 'x';
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), odd);
+    tree.file(QStringLiteral("Unreal/System/Default.ini"), "[UnrealShare.DeathMatchGame]\r\nInitialBots=2\r\n");
+    const Installation game = wineGame(tree);
+    QVERIFY(GameSettings::ofInstallation(game).file().isEmpty());
+    const BotSetting setting = BotSetting::of(game, 12, false);
+    QVERIFY2(setting.whyNot().contains(u"odd length"), qPrintable(setting.whyNot()));
+    QCOMPARE(setting.apply(), setting.whyNot());
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), odd);
+}
+
 void TestGameFiles::settingEditsOnlyItsLine_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -197,6 +373,13 @@ void TestGameFiles::settingEditsOnlyItsLine_data()
     QTest::newRow("an empty file") << QByteArray() << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
     QTest::newRow("an empty value") << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=\n")
                                     << QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+    // The game writes UTF-16 when a value holds a character beyond one byte; every other code
+    // unit stays, a lone surrogate too.
+    QTest::newRow("UTF-16, the key there")
+        << utf16(u"[URL]\r\nName=Zo\u00EB \u03A9 \xD800!\r\n[UnrealShare.DeathMatchGame]\r\nInitialBots=4\r\n"_qs)
+        << utf16(u"[URL]\r\nName=Zo\u00EB \u03A9 \xD800!\r\n[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n"_qs);
+    QTest::newRow("UTF-16, the section missing")
+        << utf16(u"[URL]\r\nName=\u03A9\r\n"_qs) << utf16(u"[URL]\r\nName=\u03A9\r\n\r\n[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n"_qs);
 }
 
 void TestGameFiles::settingEditsOnlyItsLine()

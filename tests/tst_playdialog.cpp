@@ -169,6 +169,9 @@ private slots:
     void listMenuOffersBothStarts();
     void matchStartsWithTheChoicesAndTheirBots();
     void settingsThatCannotTakeTheBotsStartNothing();
+    void botsOnlyWhereTheGameTypeReadsThem_data();
+    void botsOnlyWhereTheGameTypeReadsThem();
+    void untouchedDialogLeavesTheSettingsAsTheyWere();
 };
 
 void TestPlayDialog::dialogOffersWhatTheInstallationLists_data()
@@ -204,7 +207,7 @@ void TestPlayDialog::dialogOffersWhatTheInstallationLists()
     info.readable = true;
     info.title = QStringLiteral("Deck Sixteen");
     info.defaultGameType = defaultGameType;
-    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), info, catalog(patched));
+    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), info, catalog(patched), 0);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Play DM-Deck16.unr"));
     QCOMPARE(itemsOf(*control<QComboBox>(&dialog, QStringLiteral("Game type"))), offeredTypes);
     QCOMPARE(itemsOf(*control<QComboBox>(&dialog, QStringLiteral("Difficulty"))), difficulties);
@@ -216,7 +219,7 @@ void TestPlayDialog::dialogOffersWhatTheInstallationLists()
     for (int row = 0; row < list->count(); ++row)
         shownMutators << list->item(row)->text();
     QCOMPARE(shownMutators, mutators);
-    // The defaults: the map's game type, Medium, no bots, no mutator, no server.
+    // The defaults: the map's game type, Medium, the installation's bots, no mutator, no server.
     QCOMPARE(dialog.choices(), (MatchOptions{QString(), 1, 0, {}, false}));
 }
 
@@ -240,7 +243,7 @@ void TestPlayDialog::choicesComeBackAsSet()
 {
     QFETCH(MatchOptions, set);
     QFETCH(MatchOptions, chosen);
-    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), MapInfo(), catalog());
+    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), MapInfo(), catalog(), 0);
     dialog.setChoices(set);
     QCOMPARE(dialog.choices(), chosen);
 }
@@ -249,7 +252,7 @@ void TestPlayDialog::everyControlIsNamedAndReachedByKeyboard()
 {
     MapInfo info;
     info.loadProblem = QStringLiteral("needs Botpack");
-    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), info, catalog());
+    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), info, catalog(), 0);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QStringList reached;
@@ -273,7 +276,7 @@ void TestPlayDialog::everyControlIsNamedAndReachedByKeyboard()
 
 void TestPlayDialog::mutatorHelpIsShownAsWritten()
 {
-    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), MapInfo(), catalog());
+    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), MapInfo(), catalog(), 0);
     auto *list = control<QListWidget>(&dialog, QStringLiteral("Mutators"));
     QCOMPARE(list->item(1)->toolTip(), QStringLiteral("<p>Rockets only, &lt;b&gt;no&lt;/b&gt; health</p>"));
     QCOMPARE(list->item(0)->toolTip(), QString());
@@ -286,10 +289,13 @@ void TestPlayDialog::choicesAreRememberedPerInstallation()
     const HostPath one("/games/Unreal"), other("/games/Unr\xe9\x61l Gold");
     const MatchOptions chosen{QStringLiteral("UnrealI.DarkMatch"), 2, 7, {QStringLiteral("A.B"), QStringLiteral("C.D")}, true};
     MatchMemory::keep(one, chosen);
-    QCOMPARE(MatchMemory::recalled(one), chosen);
+    // The bots are the settings file's to keep.
+    MatchOptions recalled = chosen;
+    recalled.bots.reset();
+    QCOMPARE(MatchMemory::recalled(one), recalled);
     QCOMPARE(MatchMemory::recalled(other), MatchOptions{});
     MatchMemory::keep(other, MatchOptions{QString(), 0, 0, {}, false});
-    QCOMPARE(MatchMemory::recalled(one), chosen);
+    QCOMPARE(MatchMemory::recalled(one), recalled);
     QVERIFY(QFile::exists(config.path() + QStringLiteral("/Tarnwick/matches.ini")));
 }
 
@@ -360,6 +366,59 @@ void TestPlayDialog::settingsThatCannotTakeTheBotsStartNothing()
     QVERIFY(told.contains(u"Unreal.ini"));
     QTest::qWait(100);
     QVERIFY(!QFile::exists(fixture.record()));
+    QCOMPARE(contentOf(fixture.ini()), settings);
+}
+
+void TestPlayDialog::botsOnlyWhereTheGameTypeReadsThem_data()
+{
+    QTest::addColumn<QString>("mapGameType");
+    QTest::addColumn<QString>("chosen"); // shown name; empty: as the map says
+    QTest::addColumn<QString>("why");    // empty: the bots are set here
+
+    QTest::newRow("a death match") << "" << "DeathMatch" << "";
+    QTest::newRow("the mission pack's own bots") << "" << "Cloak" << "This game type starts its own bots.";
+    QTest::newRow("a co-operative game") << "" << "Coop Game" << "This game type has no bots.";
+    QTest::newRow("as the map says: a death match") << "UnrealShare.DeathMatchGame" << "" << "";
+    QTest::newRow("as the map says: the mission pack's") << "UPak.UPakGame" << "" << "This game type starts its own bots.";
+    QTest::newRow("as the map says: a type not known") << "Botpack.CTFGame" << "" << "";
+}
+
+void TestPlayDialog::botsOnlyWhereTheGameTypeReadsThem()
+{
+    QFETCH(QString, mapGameType);
+    QFETCH(QString, chosen);
+    QFETCH(QString, why);
+    GameCatalog types;
+    types.addTextFile("[Public]\nObject=(Name=UnrealShare.DeathMatchGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=UnrealShare.CoopGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "Object=(Name=UPak.CloakGame,Class=Class,MetaClass=Engine.GameInfo)\n"
+                      "[DeathMatchGame]\nGameName=DeathMatch\n[CoopGame]\nGameName=Coop Game\n[CloakGame]\nGameName=Cloak\n");
+    MapInfo info;
+    info.defaultGameType = mapGameType;
+    PlayDialog dialog(QStringLiteral("DM-Deck16.unr"), info, types, 8);
+    auto *gameType = control<QComboBox>(&dialog, QStringLiteral("Game type"));
+    if (!chosen.isEmpty())
+        gameType->setCurrentIndex(gameType->findText(chosen));
+    auto *bots = control<QSpinBox>(&dialog, QStringLiteral("Bots"));
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("playBotsWhy"));
+    QVERIFY(line);
+    QCOMPARE(bots->isEnabled(), why.isEmpty());
+    QCOMPARE(line->text(), why);
+    QCOMPARE(line->isVisibleTo(&dialog), !why.isEmpty());
+    QCOMPARE(bots->accessibleDescription(), why);
+    QCOMPARE(dialog.choices().bots, why.isEmpty() ? std::optional<int>(8) : std::nullopt);
+}
+
+// The dialog opens at the settings' bots, and "Play" with nothing changed writes nothing.
+void TestPlayDialog::untouchedDialogLeavesTheSettingsAsTheyWere()
+{
+    MatchFixture fixture;
+    fixture.select(QStringLiteral("DM-Deck.unr"));
+    fixture.playWithOptions([](QDialog *dialog) {
+        QCOMPARE(control<QSpinBox>(dialog, QStringLiteral("Bots"))->value(), 2);
+        clickPlay(dialog);
+    });
+    QTRY_COMPARE(recorded(fixture.record()), QList<QByteArray>{"unreal://DM-Deck.unr?Difficulty=1"});
     QCOMPARE(contentOf(fixture.ini()), settings);
 }
 

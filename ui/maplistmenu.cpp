@@ -83,7 +83,7 @@ void MapListMenu::playWithOptions()
         info.loadProblem = m_platform.loadCheck()(hostPath, info.needs);
 
     m_window.hide();
-    PlayDialog dialog(mapFile, info, game ? GameCatalog::ofInstallation(*game) : GameCatalog());
+    PlayDialog dialog(mapFile, info, m_platform.matchCatalog(), m_platform.installedBots());
     dialog.setChoices(MatchMemory::recalled(gameFolder));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_window.show();

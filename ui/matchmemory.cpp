@@ -32,8 +32,6 @@ MatchOptions MatchMemory::recalled(const HostPath &gameFolder)
     options.gameClass = settings.value(QStringLiteral("game")).toString();
     if (settings.contains(QStringLiteral("difficulty")))
         options.difficulty = settings.value(QStringLiteral("difficulty")).toInt();
-    if (settings.contains(QStringLiteral("bots")))
-        options.bots = settings.value(QStringLiteral("bots")).toInt();
     options.mutators = settings.value(QStringLiteral("mutators")).toStringList();
     options.listen = settings.value(QStringLiteral("listen")).toBool();
     return options;
@@ -45,8 +43,6 @@ void MatchMemory::keep(const HostPath &gameFolder, const MatchOptions &options)
     settings.setValue(QStringLiteral("game"), options.gameClass);
     if (options.difficulty)
         settings.setValue(QStringLiteral("difficulty"), *options.difficulty);
-    if (options.bots)
-        settings.setValue(QStringLiteral("bots"), *options.bots);
     settings.setValue(QStringLiteral("mutators"), options.mutators);
     settings.setValue(QStringLiteral("listen"), options.listen);
 }

@@ -48,9 +48,10 @@ const QStringList &PlayDialog::difficultyNames()
     return names;
 }
 
-PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCatalog &catalog, QWidget *parent)
+PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCatalog &catalog, int bots, QWidget *parent)
     : QDialog(parent)
     , m_catalog(catalog)
+    , m_mapGameType(info.defaultGameType)
 {
     setObjectName(QStringLiteral("playDialog"));
     setWindowTitle(QStringLiteral("Play ") + mapFile);
@@ -77,6 +78,13 @@ PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCa
 
     m_bots = labelled(form, QStringLiteral("&Bots"), new QSpinBox(this));
     m_bots->setRange(0, MatchLimits::mostBots);
+    m_bots->setValue(bots);
+    m_botsWhy = new QLabel(this);
+    m_botsWhy->setObjectName(QStringLiteral("playBotsWhy"));
+    m_botsWhy->setTextFormat(Qt::PlainText);
+    form->addRow(QString(), m_botsWhy);
+    connect(m_gameType, &QComboBox::currentIndexChanged, this, &PlayDialog::showBotsOfGameType);
+    showBotsOfGameType();
 
     m_mutators = labelled(form, QStringLiteral("&Mutators"), new QListWidget(this));
     for (const GameClass &mutator : m_catalog.mutators()) {
@@ -122,13 +130,26 @@ QString PlayDialog::defaultGameTypeText(const QString &gameClass) const
     return asTheMapSays + QStringLiteral(" (") + (listed ? listed->shown : gameClass) + u')';
 }
 
+// A game type that starts its own bots, or has none, takes none from here; the line below the
+// control says why.
+void PlayDialog::showBotsOfGameType()
+{
+    const QString chosen = m_gameType->currentData().toString();
+    const QString why = whyNoBots(m_catalog.botsOf(chosen.isEmpty() ? m_mapGameType : chosen));
+    m_bots->setEnabled(why.isEmpty());
+    m_bots->setAccessibleDescription(why);
+    m_botsWhy->setText(why);
+    m_botsWhy->setVisible(!why.isEmpty());
+}
+
 void PlayDialog::setChoices(const MatchOptions &options)
 {
     const int type = options.gameClass.isEmpty() ? 0 : m_gameType->findData(options.gameClass, Qt::UserRole, Qt::MatchFixedString);
     m_gameType->setCurrentIndex(std::max(type, 0));
     const int difficulty = options.difficulty ? m_difficulty->findData(*options.difficulty) : -1;
     m_difficulty->setCurrentIndex(difficulty >= 0 ? difficulty : mediumDifficulty);
-    m_bots->setValue(options.bots.value_or(0));
+    if (options.bots)
+        m_bots->setValue(*options.bots);
     for (int row = 0; row < m_mutators->count(); ++row) {
         QListWidgetItem *item = m_mutators->item(row);
         const bool chosen = options.mutators.contains(item->data(Qt::UserRole).toString(), Qt::CaseInsensitive);
@@ -142,7 +163,8 @@ MatchOptions PlayDialog::choices() const
     MatchOptions options;
     options.gameClass = m_gameType->currentData().toString();
     options.difficulty = m_difficulty->currentData().toInt();
-    options.bots = m_bots->value();
+    if (m_bots->isEnabled())
+        options.bots = m_bots->value();
     for (int row = 0; row < m_mutators->count(); ++row) {
         if (m_mutators->item(row)->checkState() == Qt::Checked)
             options.mutators << m_mutators->item(row)->data(Qt::UserRole).toString();

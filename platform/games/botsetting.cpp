@@ -15,7 +15,47 @@ QString whyNotFor(const HostPath &file, const QString &why)
     return file.text() + QStringLiteral(": ") + why;
 }
 
+// A death match's setting as the game takes it: from the settings file, else from the default
+// it is made from; nothing when neither sets it.
+class DeathMatchSettings
+{
+public:
+    explicit DeathMatchSettings(const Installation &game)
+    {
+        const GameSettings::Files files = GameSettings::filesOf(game);
+        for (const HostPath &file : {files.active, files.defaults}) {
+            const FileRead read = file.readRegularFile(GameSettings::largestFile);
+            if (read)
+                m_files.append(GameSettings::parse(read.bytes));
+        }
+    }
+
+    QByteArray value(QByteArrayView key) const
+    {
+        for (const GameSettings &settings : m_files) {
+            if (const QByteArray value = settings.value(deathMatch, key); !value.isEmpty())
+                return value;
+        }
+        return {};
+    }
+
+    int bots() const
+    {
+        bool counted = false;
+        const int bots = value(botsKey).toInt(&counted);
+        return counted ? bots : BotSetting::defaultBots;
+    }
+
+private:
+    QList<GameSettings> m_files;
+};
+
 } // namespace
+
+int BotSetting::current(const Installation &game)
+{
+    return DeathMatchSettings(game).bots();
+}
 
 BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
 {
@@ -35,12 +75,15 @@ BotSetting BotSetting::of(const Installation &game, int bots, bool listen)
         setting.m_whyNot = whyNotFor(source, read.why(GameSettings::largestFile));
         return setting;
     }
-    const QByteArray &text = read.bytes;
-    const GameSettings settings = GameSettings::parse(text);
-    bool counted = false;
-    if (settings.value(deathMatch, botsKey).toInt(&counted) != bots || !counted)
+    if (const QString why = GameSettings::whyUnreadable(read.bytes); !why.isEmpty()) {
+        setting.m_whyNot = whyNotFor(source, why);
+        return setting;
+    }
+    // A value the game already takes, from the file or its default, is not written again.
+    const DeathMatchSettings settings(game);
+    if (settings.bots() != bots)
         setting.m_lines.append(botsKey.toByteArray() + '=' + QByteArray::number(bots));
-    if (listen && bots > 0 && settings.value(deathMatch, listenBotsKey).compare("True", Qt::CaseInsensitive) != 0)
+    if (listen && bots > 0 && settings.value(listenBotsKey).compare("True", Qt::CaseInsensitive) != 0)
         setting.m_lines.append(listenBotsKey.toByteArray() + "=True");
     if (setting.m_lines.isEmpty())
         setting.m_madeFrom = {};

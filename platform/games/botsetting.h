@@ -16,7 +16,13 @@ struct Installation;
 class BotSetting
 {
 public:
+    // The game's own default, where no settings file sets InitialBots.
+    static constexpr int defaultBots = 4;
+
     static BotSetting of(const Installation &game, int bots, bool listen);
+    // The bots the installation's game starts a death match with: InitialBots of its settings
+    // file, else of the default that file is made from, else the game's default.
+    static int current(const Installation &game);
 
     // The lines to set, "Key=Value"; none when the file says so already.
     const QList<QByteArray> &lines() const { return m_lines; }

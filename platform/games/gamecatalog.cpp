@@ -16,8 +16,15 @@ constexpr qint64 largestTextFile = 1024 * 1024;
 // Longer names and help texts are cut: they are shown in one line or one tip.
 constexpr qsizetype longestShown = 256;
 
-// The engine's own game types, which no menu offers a player.
-constexpr QStringView internalGameTypes[] = {u"EntryGameInfo", u"UnrealGameInfo", u"VRikersGame"};
+// The packages of the game and its mission pack, whose game types the menus offer by kind;
+// every other package's are a mod's, and always offered.
+constexpr QStringView stockPackages[] = {u"UnrealI", u"UnrealShare", u"UPak"};
+constexpr QStringView enginePackage = u"Engine";
+// The mission pack's death matches that start their own four bots, whatever the settings say,
+// and the classes derived from them.
+constexpr QStringView ownBotTypes[] = {u"UPak.UPakGame", u"UPak.CloakGame"};
+// Parents are followed no further: a real game type is a few classes below GameInfo.
+constexpr int deepestLineage = 16;
 
 QString decoded(QByteArrayView bytes)
 {
@@ -106,10 +113,21 @@ QStringView classPart(QStringView name)
     return name.sliced(name.indexOf(u'.') + 1);
 }
 
-bool isInternal(QStringView name)
+QStringView packagePart(QStringView name)
 {
-    return std::any_of(std::begin(internalGameTypes), std::end(internalGameTypes),
-                       [name](QStringView internal) { return classPart(name).compare(internal, Qt::CaseInsensitive) == 0; });
+    return name.first(std::max<qsizetype>(name.indexOf(u'.'), 0));
+}
+
+template <size_t N>
+bool isAnyOf(QStringView name, const QStringView (&names)[N])
+{
+    return std::any_of(std::begin(names), std::end(names), [name](QStringView listed) { return name.compare(listed, Qt::CaseInsensitive) == 0; });
+}
+
+// How the game's menus order their game types: "Class [Package]", letter case ignored.
+QString menuOrderKey(QStringView name)
+{
+    return classPart(name).toString() + QStringLiteral(" [") + packagePart(name) + u']';
 }
 
 QList<GameClass> sortedByShownName(QList<GameClass> classes)
@@ -132,7 +150,7 @@ void addTextFilesOf(GameCatalog &catalog, const HostPath &folder)
     for (const QByteArray &name : files) {
         const FileRead read = (folder / name).readRegularFile(largestTextFile);
         if (read)
-            catalog.addTextFile(read.bytes);
+            catalog.addTextFile(read.bytes, QString::fromLatin1(name.first(name.size() - 4)));
         else
             qCDebug(gamesLog) << "passed over" << (folder / name).text() << "which cannot be read";
     }
@@ -140,18 +158,24 @@ void addTextFilesOf(GameCatalog &catalog, const HostPath &folder)
 
 } // namespace
 
-void GameCatalog::addTextFile(QByteArrayView bytes)
+void GameCatalog::addTextFile(QByteArrayView bytes, QStringView package)
 {
     const QString text = decoded(bytes);
     const QList<Line> lines = linesOf(text);
-    const auto gameName = [&lines](QStringView name) {
-        QStringView found;
-        for (const Line &line : lines) {
-            if (line.is(classPart(name), u"GameName"))
-                found = unquoted(line.value);
+    // Each section's GameName, the last one written, read in one pass over the file.
+    QHash<QString, QString> gameNames;
+    for (const Line &line : lines) {
+        if (line.key.compare(u"GameName", Qt::CaseInsensitive) == 0)
+            gameNames.insert(line.section.toString().toLower(), shownText(unquoted(line.value)));
+    }
+    if (!package.isEmpty()) {
+        const QString prefix = package.toString().toLower() + u'.';
+        for (auto name = gameNames.cbegin(); name != gameNames.cend(); ++name) {
+            if (!name->isEmpty())
+                m_gameNames.insert(prefix + name.key(), *name);
         }
-        return found.isEmpty() ? classPart(name).toString() : shownText(found);
-    };
+    }
+    m_offered.reset();
     for (const Line &line : lines) {
         if (!line.is(u"Public", u"Object"))
             continue;
@@ -166,9 +190,12 @@ void GameCatalog::addTextFile(QByteArrayView bytes)
             qCDebug(gamesLog) << "passed over the class name" << name << "which is not Package.Class";
             continue;
         }
-        if (gameType && !isInternal(name)) {
-            add(m_gameTypes, {name, gameName(name), {}});
-        } else if (mutator) {
+        if (gameType) {
+            const QString shown = gameNames.value(classPart(name).toString().toLower());
+            if (!shown.isEmpty() && !m_listedNames.contains(name.toLower()))
+                m_listedNames.insert(name.toLower(), shown);
+            add(m_gameTypes, {name, classPart(name).toString(), {}});
+        } else {
             const QString description = fields.value(QStringLiteral("description"));
             const qsizetype comma = description.indexOf(u',');
             const QString shown = shownText(comma < 0 ? QStringView(description) : QStringView(description).first(comma));
@@ -204,9 +231,139 @@ GameCatalog GameCatalog::ofInstallation(const Installation &game)
     return catalog;
 }
 
+void GameCatalog::setAncestry(ParentLookup parentOf)
+{
+    m_parentOf = std::move(parentOf);
+    m_offered.reset();
+}
+
+QString GameCatalog::gameNameOf(const QString &className) const
+{
+    const QString key = className.toLower();
+    const QString own = m_gameNames.value(key);
+    return own.isEmpty() ? m_listedNames.value(key) : own;
+}
+
+// The kind of a game type, whether it starts its own bots, and its shown name: from the
+// game's table where it names the class, else up the classes it derives from.
+GameCatalog::Lineage GameCatalog::lineageOf(const QString &className) const
+{
+    // The game's own table of its stock types, and the classes its menus tell kinds by.
+    static constexpr struct
+    {
+        QStringView name;
+        Kind kind;
+    } stockKinds[] = {
+        {u"UnrealShare.CoopGame", Kind::Coop},
+        {u"UPak.UPakCoopGame", Kind::Coop},
+        {u"UnrealI.DarkMatch", Kind::DeathMatch},
+        {u"UnrealI.KingOfTheHill", Kind::DeathMatch},
+        {u"UnrealShare.DeathMatchGame", Kind::DeathMatch},
+        {u"UnrealShare.TeamGame", Kind::DeathMatch},
+        {u"UPak.CloakGame", Kind::DeathMatch},
+        {u"UPak.CloakMatch", Kind::DeathMatch},
+        {u"UPak.GravityMatch", Kind::DeathMatch},
+        {u"UPak.MarineMatch", Kind::DeathMatch},
+        {u"UPak.TerranWeaponMatch", Kind::DeathMatch},
+        {u"UPak.UPakGame", Kind::DeathMatch},
+        {u"UnrealShare.SinglePlayer", Kind::SinglePlayer},
+        {u"UnrealShare.VRikersGame", Kind::SinglePlayer},
+        {u"UPak.CrashSiteGame", Kind::SinglePlayer},
+        {u"UPak.DuskFallsGame", Kind::SinglePlayer},
+        {u"UPak.UPakSinglePlayer", Kind::SinglePlayer},
+        {u"UDSDemo.CSSinglePlayer", Kind::UnrealGameInfo},
+        {u"UDSDemo.CSMovie", Kind::UnrealGameInfo},
+        {u"UnrealI.EndGame", Kind::UnrealGameInfo},
+        {u"UnrealI.Intro", Kind::UnrealGameInfo},
+        {u"UnrealShare.EntryGameInfo", Kind::UnrealGameInfo},
+        {u"UnrealShare.UnrealGameInfo", Kind::UnrealGameInfo},
+        {u"UPak.TestGameInfo", Kind::UnrealGameInfo},
+        {u"UPak.UPakIntro", Kind::UnrealGameInfo},
+        {u"UPak.UPakTransitionInfo", Kind::UnrealGameInfo},
+        {u"UPak.CreditsGame", Kind::GameInfo},
+        {u"Engine.GameInfo", Kind::GameInfo},
+    };
+    Lineage lineage;
+    std::optional<Kind> kind;
+    QString current = className;
+    for (int depth = 0; depth < deepestLineage; ++depth) {
+        if (lineage.shown.isEmpty())
+            lineage.shown = gameNameOf(current);
+        for (const auto &stock : stockKinds) {
+            if (!kind && current.compare(stock.name, Qt::CaseInsensitive) == 0) {
+                kind = stock.kind;
+                lineage.ownBots = isAnyOf(current, ownBotTypes);
+            }
+        }
+        if (kind && !lineage.shown.isEmpty())
+            break;
+        const std::optional<QString> parent = m_parentOf ? m_parentOf(current) : std::nullopt;
+        if (!parent || !isClassName(*parent)) {
+            if (parent && parent->isEmpty() && !kind)
+                kind = Kind::GameInfo; // a class of no parent, as GameInfo is
+            break;
+        }
+        current = *parent;
+    }
+    lineage.kind = kind.value_or(Kind::Unknown);
+    if (lineage.shown.isEmpty())
+        lineage.shown = classPart(className).toString();
+    return lineage;
+}
+
+// The engine's own types never; the stock packages' death matches and co-operative games;
+// every type of a mod.
+bool GameCatalog::isOffered(const QString &className, Kind kind)
+{
+    const QStringView package = packagePart(className);
+    if (package.compare(enginePackage, Qt::CaseInsensitive) == 0)
+        return false;
+    if (isAnyOf(package, stockPackages))
+        return kind == Kind::DeathMatch || kind == Kind::Coop;
+    return true;
+}
+
+// A death match reads its bots from the settings, unless it starts its own; the other kinds
+// have none. A type of unknown kind keeps the setting: nothing is taken away on a guess.
+GameBots GameCatalog::botsOf(const Lineage &lineage)
+{
+    switch (lineage.kind) {
+    case Kind::DeathMatch:
+        return lineage.ownBots ? GameBots::Own : GameBots::Settings;
+    case Kind::Unknown:
+        return GameBots::Settings;
+    default:
+        return GameBots::None;
+    }
+}
+
+GameBots GameCatalog::botsOf(const QString &className) const
+{
+    return isClassName(className) ? botsOf(lineageOf(className)) : GameBots::Settings;
+}
+
 QList<GameClass> GameCatalog::gameTypes() const
 {
-    return sortedByShownName(m_gameTypes);
+    if (m_offered)
+        return *m_offered;
+    QList<GameClass> offered;
+    QHash<QString, int> named; // how many types share each shown name, in lower case
+    for (const GameClass &type : m_gameTypes) {
+        const Lineage lineage = lineageOf(type.name);
+        if (!isOffered(type.name, lineage.kind))
+            continue;
+        offered.append({type.name, lineage.shown, {}, botsOf(lineage)});
+        ++named[lineage.shown.toLower()];
+    }
+    for (GameClass &type : offered) {
+        if (named.value(type.shown.toLower()) > 1)
+            type.shown += QStringLiteral(" [") + type.name + u']';
+    }
+    std::stable_sort(offered.begin(), offered.end(), [](const GameClass &a, const GameClass &b) {
+        return menuOrderKey(a.name).compare(menuOrderKey(b.name), Qt::CaseInsensitive) < 0;
+    });
+    m_offered = offered;
+    return offered;
 }
 
 QList<GameClass> GameCatalog::mutators() const
@@ -220,4 +377,17 @@ std::optional<GameClass> GameCatalog::find(const QList<GameClass> &classes, QStr
         return listed.name.compare(name, Qt::CaseInsensitive) == 0;
     });
     return found == classes.end() ? std::nullopt : std::optional<GameClass>(*found);
+}
+
+QString whyNoBots(GameBots bots)
+{
+    switch (bots) {
+    case GameBots::Own:
+        return QStringLiteral("This game type starts its own bots.");
+    case GameBots::None:
+        return QStringLiteral("This game type has no bots.");
+    case GameBots::Settings:
+        break;
+    }
+    return {};
 }

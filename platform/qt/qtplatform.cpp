@@ -1,6 +1,7 @@
 #include "platform/qt/qtplatform.h"
 
 #include "platform/games/botsetting.h"
+#include "platform/packages/classancestry.h"
 #include "platform/packages/dependencycheck.h"
 #include "platform/platformerror.h"
 #include "platform/qt/captionlabel.h"
@@ -144,6 +145,18 @@ QString QtPlatform::prepareMatch(const MatchOptions &options)
     if (!options.bots || !game)
         return {};
     return BotSetting::of(*game, *options.bots, options.listen).apply();
+}
+
+GameCatalog QtPlatform::matchCatalog() const
+{
+    const Installation *game = installationToStart();
+    return game ? gameCatalogOf(*game) : GameCatalog();
+}
+
+int QtPlatform::installedBots() const
+{
+    const Installation *game = installationToStart();
+    return game ? BotSetting::current(*game) : BotSetting::defaultBots;
 }
 
 MapInfoStore::LoadCheck QtPlatform::loadCheck() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/games/gamecatalog.h"
+
 #include "platform/files/enumeratingplatform.h"
 #include "platform/files/filesystem.h"
 #include "platform/games/launcher.h"
@@ -43,6 +45,10 @@ public:
     // Whether the game will find what a map needs, checked against the installation that holds
     // the map, else the start-up one; for the map list's store.
     MapInfoStore::LoadCheck loadCheck() const;
+    // The game types and mutators a match may start with, in the installation a start would
+    // start, and the bots its settings start a death match with.
+    GameCatalog matchCatalog() const;
+    int installedBots() const;
 
     Answer showMessage(const QString &prompt, MessageStyle style, const QString &title) override;
     QString askText(const QString &prompt, const QString &title) override;
