@@ -251,9 +251,7 @@ void TestGameFiles::gameTypesAsTheGameOffersThem()
     const GameCatalog catalog = gameCatalogOf(installationWithGameTypes(tree));
     const std::optional<GameClass> offered = GameCatalog::find(catalog.gameTypes(), className);
     QCOMPARE(offered ? offered->shown : QString(), shown);
-    QCOMPARE(offered ? botsText(offered->bots) : QString(), bots);
-    if (offered)
-        QCOMPARE(catalog.botsOf(className), offered->bots);
+    QCOMPARE(offered ? botsText(catalog.botsOf(className)) : QString(), bots);
 }
 
 // As the game's menu sorts them: by "Class [Package]", letter case ignored.
@@ -268,8 +266,9 @@ void TestGameFiles::gameTypesInTheGamesOrder()
                                  "UPak.UPakGame"}));
     // Without the packages, only the game's own table tells the stock types apart.
     QStringList told;
-    for (const GameClass &type : GameCatalog::ofInstallation(installationWithGameTypes(tree)).gameTypes())
-        told << type.name + u'|' + botsText(type.bots);
+    const GameCatalog withoutPackages = GameCatalog::ofInstallation(installationWithGameTypes(tree));
+    for (const GameClass &type : withoutPackages.gameTypes())
+        told << type.name + u'|' + botsText(withoutPackages.botsOf(type.name));
     QVERIFY(told.contains(u"UPak.CloakGame|own"));
     QVERIFY(told.contains(u"ModA.SuperDM|settings"));
     QVERIFY(!told.contains(u"UnrealShare.NewDM|settings"));

@@ -246,7 +246,7 @@ QString GameCatalog::gameNameOf(const QString &className) const
 
 // The kind of a game type, whether it starts its own bots, and its shown name: from the
 // game's table where it names the class, else up the classes it derives from.
-GameCatalog::Lineage GameCatalog::lineageOf(const QString &className) const
+GameCatalog::Lineage GameCatalog::lineageOf(const QString &className, bool kindNeeded) const
 {
     // The game's own table of its stock types, and the classes its menus tell kinds by.
     static constexpr struct
@@ -295,7 +295,7 @@ GameCatalog::Lineage GameCatalog::lineageOf(const QString &className) const
                 lineage.ownBots = isAnyOf(current, ownBotTypes);
             }
         }
-        if (kind && !lineage.shown.isEmpty())
+        if ((kind || !kindNeeded) && !lineage.shown.isEmpty())
             break;
         const std::optional<QString> parent = m_parentOf ? m_parentOf(current) : std::nullopt;
         if (!parent || !isClassName(*parent)) {
@@ -339,7 +339,7 @@ GameBots GameCatalog::botsOf(const Lineage &lineage)
 
 GameBots GameCatalog::botsOf(const QString &className) const
 {
-    return isClassName(className) ? botsOf(lineageOf(className)) : GameBots::Settings;
+    return isClassName(className) ? botsOf(lineageOf(className, true)) : GameBots::Settings;
 }
 
 QList<GameClass> GameCatalog::gameTypes() const
@@ -349,10 +349,11 @@ QList<GameClass> GameCatalog::gameTypes() const
     QList<GameClass> offered;
     QHash<QString, int> named; // how many types share each shown name, in lower case
     for (const GameClass &type : m_gameTypes) {
-        const Lineage lineage = lineageOf(type.name);
+        // A mod's types are offered whatever their kind.
+        const Lineage lineage = lineageOf(type.name, isAnyOf(packagePart(type.name), stockPackages));
         if (!isOffered(type.name, lineage.kind))
             continue;
-        offered.append({type.name, lineage.shown, {}, botsOf(lineage)});
+        offered.append({type.name, lineage.shown, {}});
         ++named[lineage.shown.toLower()];
     }
     for (GameClass &type : offered) {

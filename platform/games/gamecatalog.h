@@ -23,7 +23,6 @@ struct GameClass
     QString name;  // "Package.Class", checked
     QString shown; // the name the game's menus show
     QString help;  // a mutator's help; empty for a game type
-    GameBots bots = GameBots::Settings;
 
     bool operator==(const GameClass &) const = default;
 };
@@ -62,7 +61,8 @@ public:
     QList<GameClass> gameTypes() const;
     // Sorted by shown name, each once: the first file to list it names it.
     QList<GameClass> mutators() const;
-    // Where the bots of any game type come from (the one a map names, too).
+    // Where the bots of any game type come from (the one a map names, too); told when asked,
+    // since it may take reading the packages up its ancestry.
     GameBots botsOf(const QString &className) const;
     // The class of that name, as listed, compared without regard to letter case.
     static std::optional<GameClass> find(const QList<GameClass> &classes, QStringView name);
@@ -78,7 +78,9 @@ private:
         QString shown;
     };
     void add(QList<GameClass> &classes, GameClass found);
-    Lineage lineageOf(const QString &className) const;
+    // Reads no further up than asked: the kind is needed to offer a stock type, and to tell its
+    // bots; the name only until one is found.
+    Lineage lineageOf(const QString &className, bool kindNeeded) const;
     QString gameNameOf(const QString &className) const;
     static bool isOffered(const QString &className, Kind kind);
     static GameBots botsOf(const Lineage &lineage);
