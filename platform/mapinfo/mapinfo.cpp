@@ -163,7 +163,7 @@ struct ImportEntry
 class MapReader
 {
 public:
-    enum class Keep { Nothing, Imports, Tables };
+    enum class Keep { Nothing, Imports, Tables, Classes };
     // An export as the tables tell it: its class, its parent class (for a class), its outer and
     // its name, each a reference or a name index.
     struct ExportName
@@ -175,7 +175,8 @@ public:
     MapReader(ByteSource &source, Keep keep)
         : m_source(source)
         , m_keepNames(keep != Keep::Nothing)
-        , m_keepExports(keep == Keep::Tables)
+        , m_keepExports(keep == Keep::Tables || keep == Keep::Classes)
+        , m_findLevel(keep != Keep::Classes)
     {
     }
 
@@ -213,6 +214,9 @@ private:
     ByteSource &m_source;
     const bool m_keepNames;
     const bool m_keepExports;
+    // Whether the level and its pictures are looked for: their names told apart, their
+    // objects' places kept. Reading a package's classes needs neither.
+    const bool m_findLevel;
     std::optional<PackageStream> m_stream;
     // Kept with m_keepNames: the name table's bytes, and where in them each name begins and
     // how long it is; each import; each export's outer and name.
@@ -490,7 +494,10 @@ void MapReader::forEachEntry(const Table &table, qint64 end, qint64 longestEntry
 
 void MapReader::readExports()
 {
-    m_exportEntries.reserve(size_t(m_exports.count));
+    if (m_findLevel)
+        m_exportEntries.reserve(size_t(m_exports.count));
+    if (m_keepExports)
+        m_exportNames.reserve(size_t(m_exports.count));
     forEachEntry(m_exports, tableEnd(m_exports, longestExport), longestExport, [this](ByteCursor &in) {
         const qint32 classRef = in.compactIndex();
         if (m_keepExports) {
@@ -509,7 +516,8 @@ void MapReader::readExports()
         const qint32 offset = size > 0 ? in.compactIndex() : 0;
         if (offset > m_names.offset)
             m_firstObjectAfterNames = std::min<qint64>(m_firstObjectAfterNames, offset);
-        m_exportEntries.push_back({classRef, quint32(size) | ((flags & hasStateFrame) ? 0x80000000u : 0u), offset});
+        if (m_findLevel)
+            m_exportEntries.push_back({classRef, quint32(size) | ((flags & hasStateFrame) ? 0x80000000u : 0u), offset});
     });
 }
 
@@ -517,7 +525,10 @@ void MapReader::readNames()
 {
     // The objects' bytes follow the names.
     const qint64 end = std::min(tableEnd(m_names, longestName), m_firstObjectAfterNames);
-    m_nameKinds.reserve(size_t(m_names.count));
+    if (!m_findLevel)
+        m_nameKinds.assign(size_t(m_names.count), Known::Other);
+    else
+        m_nameKinds.reserve(size_t(m_names.count));
     if (!m_keepNames) {
         forEachEntry(m_names, end, longestName, [this](ByteCursor &in) { m_nameKinds.push_back(classify(readNameEntry(in))); });
         return;
@@ -530,7 +541,8 @@ void MapReader::readNames()
         m_names, end, longestName,
         [&](ByteCursor &in) {
             const QByteArrayView name = readNameEntry(in);
-            m_nameKinds.push_back(classify(name));
+            if (m_findLevel)
+                m_nameKinds.push_back(classify(name));
             m_nameSpans.emplace_back(windowAt + qint32(name.data() - window), qint32(name.size()));
         },
         [&](const char *begin, qint64 size) {
@@ -766,7 +778,7 @@ PackageClasses readPackageClassesFile(const QByteArray &hostPath)
         return found;
     }
     try {
-        return MapReader(file, MapReader::Keep::Tables).readClasses();
+        return MapReader(file, MapReader::Keep::Classes).readClasses();
     } catch (const std::exception &error) {
         found.whyNot = QStringLiteral("not a package we can read: ") + QString::fromLocal8Bit(error.what());
         return found;
