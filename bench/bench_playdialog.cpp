@@ -1,8 +1,10 @@
-// "Play with Options" on an installation of 300 text files: from the request (Ctrl+Return on
-// the map list) to the dialog's first paint, the first time in the process and again.
+// "Play with Options" on an installation of 300 text files and 100 packages that hold the game
+// types' classes: from the request (Ctrl+Return on the map list) to the dialog's first paint,
+// the first time in the process (each type's ancestry read from its package) and again.
 // Usage: bench_playdialog [RUNS]
 #include "maplist.h"
 #include "median.h"
+#include "packagewriter.h"
 #include "platform/files/drivetable.h"
 #include "platform/qt/filelistview.h"
 #include "platform/qt/qtplatform.h"
@@ -21,6 +23,9 @@
 namespace {
 
 constexpr int textFiles = 300;
+constexpr int packages = 100;
+// A mod's package holds far more than its game type: its textures, sounds and meshes.
+constexpr int objectsInAPackage = 2000;
 
 // Notes when the dialog is first painted, and closes it.
 class DialogPainted : public QObject
@@ -50,6 +55,8 @@ void write(const QString &path, const QByteArray &bytes)
 }
 
 // A mod's text file as mods write them: a game type or two, some mutators, their own texts.
+// Those of the mods with a package leave the game type's name to its parent's, so that each
+// is read up its ancestry.
 QByteArray textFile(int i)
 {
     QByteArray text = "[Public]\r\n";
@@ -58,10 +65,23 @@ QByteArray textFile(int i)
         text += "Object=(Name=Mod" + QByteArray::number(i) + ".Mutator" + QByteArray::number(m)
             + ",Class=Class,MetaClass=Engine.Mutator,Description=\"Mutator " + QByteArray::number(m)
             + ",What it changes, in a sentence or two of help.\")\r\n";
-    text += "[Game]\r\nGameName=\"Mod Game " + QByteArray::number(i) + "\"\r\n";
+    if (i >= packages)
+        text += "[Game]\r\nGameName=\"Mod Game " + QByteArray::number(i) + "\"\r\n";
     for (int line = 0; line < 60; ++line)
         text += "[Messages" + QByteArray::number(line) + "]\r\nText=\"A message of the mod's own, to fill the file.\"\r\n";
     return text;
+}
+
+// A mod's package: its game type, derived from the game's death match, among its other objects.
+QByteArray package()
+{
+    PackageWriter writer(69);
+    writer.addClass("Game", writer.importClassOf("UnrealShare.DeathMatchGame"));
+    const qint32 texture = writer.importClass("Texture");
+    const auto empty = [&writer](qint64) { return PropertyWriter(writer).end(); };
+    for (int i = 0; i < objectsInAPackage; ++i)
+        writer.addExport(texture, "Skin" + QByteArray::number(i), empty);
+    return writer.build();
 }
 
 } // namespace
@@ -82,6 +102,11 @@ int main(int argc, char *argv[])
     write(game + QStringLiteral("/Maps/SCR-CityStreet.unr"), realMap());
     for (int i = 0; i < textFiles; ++i)
         write(game + QStringLiteral("/System/Mod%1.int").arg(i), textFile(i));
+    const QByteArray modPackage = package();
+    for (int i = 0; i < packages; ++i)
+        write(game + QStringLiteral("/System/Mod%1.u").arg(i), modPackage);
+    write(game + QStringLiteral("/System/Unreal.ini"), "[Core.System]\r\nPaths=..\\System\\*.u\r\nPaths=..\\Maps\\*.unr\r\n"
+                                                       "[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n");
     QDir(prefix.path()).mkpath(QStringLiteral("dosdevices"));
     QFile::link(QStringLiteral("../drive_c"), prefix.filePath(QStringLiteral("dosdevices/c:")));
 
@@ -107,7 +132,8 @@ int main(int argc, char *argv[])
     }
     const double first = times.front();
     times.erase(times.begin());
-    std::printf("%d text files, %d runs on the %s platform\n", textFiles, runs,
+    std::printf("%d text files, %d packages of %d objects, %d runs on the %s platform\n", textFiles, packages,
+                objectsInAPackage, runs,
                 QGuiApplication::platformName().toUtf8().constData());
     std::printf("request to the dialog's first paint, first time:  %6.1f ms\n", first);
     std::printf("request to the dialog's first paint, again:       %6.1f ms (median)\n", median(times));

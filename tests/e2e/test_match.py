@@ -171,6 +171,41 @@ class MatchTest(TarnwickTest, HomeFiles):
         self.assert_bots(settings, 5, listen=False)
         wait_for(app.shown, what="the main window back")
 
+    def test_another_programs_handler_never_takes_the_match(self):
+        """Unreal Tournament in the same prefix registers unreal:// too: a double click and the
+        dialog's "Play" start this installation's program, and the dialog opens at the
+        player's 8 bots, leaving the settings file as it was."""
+        self.prefix(".wine", registry="WINE REGISTRY Version 2\n\n"
+                    "[Software\\\\Classes\\\\unreal\\\\shell\\\\open\\\\command] 1\n"
+                    "@=\"\\\"C:\\\\UnrealTournament\\\\System\\\\UnrealTournament.exe\\\" \\\"%1\\\"\"\n")
+        self.file(".wine", "drive_c", "UnrealTournament", "System", "UnrealTournament.exe")
+        game = self.game(".wine", "drive_c", "Unreal")
+        self.file(".wine", "drive_c", "Unreal", "System", "UnrealI.int", content=TEXTS)
+        settings = self.settings_file(".wine", "drive_c", "Unreal", "System", "Unreal.ini")
+        with open(settings, "wb") as out:
+            out.write(SETTINGS.replace(b"InitialBots=2", b"InitialBots=8"))
+        with open(settings, "rb") as written:
+            before = written.read()
+        self.stub("bin", "wine")
+        program = os.path.join(game, "System", "Unreal.exe")
+
+        app = self.start(self.path(".wine"), {**self.environment, "XDG_CONFIG_HOME": self.path(".config")})
+        app.window_id()
+        app.double_click(app.find("list item", "DM-Deck16.unr"))
+        self.assertEqual(self.started(), [program, "unreal://DM-Deck16.unr"])
+        os.remove(self.record)
+
+        app.click(app.find("list item", "DM-Deck16.unr"))
+        xdotool("key", "ctrl+Return")
+        dialog = app.find(None, "Play DM-Deck16.unr")
+        bots = app.find("spin button", "Bots", node=dialog)
+        self.assertEqual(bots.get_current_value(), 8)
+        xdotool("key", "Return")
+        self.assertEqual(self.started(), [program, "unreal://DM-Deck16.unr?Difficulty=1"])
+        with open(settings, "rb") as kept:
+            self.assertEqual(kept.read(), before)
+        wait_for(app.shown, what="the main window back")
+
 
 if __name__ == "__main__":
     unittest.main()
