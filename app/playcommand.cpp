@@ -116,7 +116,7 @@ private:
                 return tell(usage, QStringLiteral("--bots takes 0 to %1, not \"%2\"").arg(MatchLimits::mostBots).arg(m_request.bots));
             const QString type = m_options.gameClass.isEmpty() ? mapGameType() : m_options.gameClass;
             if (const QString why = whyNoBots(catalog.botsOf(type)); !why.isEmpty())
-                return tell(usage, QStringLiteral("--bots: %1 (%2)").arg(why, type));
+                return tell(usage, QStringLiteral("--bots does not apply to %1. %2").arg(type, why));
         }
         m_options.listen = m_request.listen;
         return 0;

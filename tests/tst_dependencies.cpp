@@ -88,6 +88,15 @@ void TestDependencies::settings_data()
         << QByteArrayList() << QByteArray("two");
     QTest::newRow("a number written twice: the later")
         << QByteArray("[Core.System]\nPaths[0]=old\nPaths[0]=new\n") << QByteArrayList{"new"} << QByteArray();
+    // As the game saves it when a value holds a character beyond one byte.
+    const QString wide = QStringLiteral("[URL]\r\nName=Zo\u00EB \u03A9\r\n[Core.System]\r\nPaths[0]=..\\System\\*.u\r\n"
+                                        "Paths[1]=..\\Textures\\*.utx\r\nCachePath=..\\Cache\r\n");
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
+        << QByteArrayList{"..\\System\\*.u", "..\\Textures\\*.utx"} << QByteArray("..\\Cache");
+    QTest::newRow("UTF-16 of an odd length holds nothing")
+        << QByteArray("\xFF\xFE[\0C\0o\0r\0e\0.\0S\0y\0s\0t\0e\0m\0]\0\n\0P\0a\0t\0h\0s\0=\0a\0\n", 47) << QByteArrayList()
+        << QByteArray();
 }
 
 void TestDependencies::settings()

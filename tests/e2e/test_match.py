@@ -129,7 +129,13 @@ class MatchTest(TarnwickTest, HomeFiles):
 
     def test_refusals_start_and_change_nothing(self):
         game, settings, _ = self.native_route()
+        self.file(".local", "share", "OldUnreal", "UnrealGold", "System", "UPak.int", content=(
+            "[Public]\r\nObject=(Name=UPak.CreditsGame,Class=Class,MetaClass=Engine.GameInfo)\r\n"
+            "Object=(Name=UPak.UPakCoopGame,Class=Class,MetaClass=Engine.GameInfo)\r\n"))
         for options, status, told in (
+                (["--game", "UPak.CreditsGame"], 2, "lists no game type"),
+                (["--game", "UPak.UPakCoopGame", "--bots", "3"], 2, "This game type has no bots."),
+                (["--game", "UPak.UPakCoopGame"], 0, None),
                 (["--difficulty", "4"], 2, "--difficulty takes 0 to 3"),
                 (["--bots", "32"], 2, "--bots takes 0 to 31"),
                 (["--game", "Pkg.Unlisted"], 2, "lists no game type"),
