@@ -219,8 +219,11 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     if (parser.isSet(play)) {
         if (!files.isEmpty())
             return refuse(QStringLiteral("--play takes one map file."));
-        return playFromCommandLine({arguments.values.value("--play"), parser.value(game), parser.value(difficulty),
-                                    parser.value(bots), parser.value(mutators), parser.isSet(listen), parser.isSet(dryRun)});
+        const auto given = [&parser](const QCommandLineOption &option) {
+            return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+        };
+        return playFromCommandLine({arguments.values.value("--play"), given(game), given(difficulty), given(bots),
+                                    given(mutators), parser.isSet(listen), parser.isSet(dryRun)});
     }
     for (const QCommandLineOption *option : {&game, &difficulty, &bots, &mutators, &listen, &dryRun}) {
         if (parser.isSet(*option))

@@ -93,32 +93,47 @@ private:
     int readOptions(const Installation *game)
     {
         const GameCatalog catalog = game ? gameCatalogOf(*game) : GameCatalog();
-        if (!m_request.game.isEmpty()) {
-            m_options.gameClass = listed(catalog.gameTypes(), m_request.game);
+        if (m_request.game) {
+            m_options.gameClass = listed(catalog.gameTypes(), *m_request.game);
             if (m_options.gameClass.isEmpty())
-                return tell(usage, QStringLiteral("the installation lists no game type \"%1\"").arg(m_request.game));
+                return tell(usage, QStringLiteral("the installation lists no game type \"%1\"").arg(*m_request.game));
         }
-        for (const QString &mutator : m_request.mutators.split(u',', Qt::SkipEmptyParts)) {
-            const QString name = listed(catalog.mutators(), mutator.trimmed());
-            if (name.isEmpty())
-                return tell(usage, QStringLiteral("the installation lists no mutator \"%1\"").arg(mutator.trimmed()));
-            m_options.mutators << name;
+        if (m_request.mutators) {
+            if (const int status = readMutators(catalog, *m_request.mutators); status != 0)
+                return status;
         }
-        if (!m_request.difficulty.isEmpty()) {
+        if (m_request.difficulty) {
             const int hardest = catalog.isCommunityPatch() ? MatchLimits::hardestPatched : MatchLimits::hardestStock;
-            m_options.difficulty = numberWithin(m_request.difficulty, 0, hardest);
+            m_options.difficulty = numberWithin(*m_request.difficulty, 0, hardest);
             if (!m_options.difficulty)
-                return tell(usage, QStringLiteral("--difficulty takes 0 to %1, not \"%2\"").arg(hardest).arg(m_request.difficulty));
+                return tell(usage, QStringLiteral("--difficulty takes 0 to %1, not \"%2\"").arg(hardest).arg(*m_request.difficulty));
         }
-        if (!m_request.bots.isEmpty()) {
-            m_options.bots = numberWithin(m_request.bots, 0, MatchLimits::mostBots);
+        if (m_request.bots) {
+            m_options.bots = numberWithin(*m_request.bots, 0, MatchLimits::mostBots);
             if (!m_options.bots)
-                return tell(usage, QStringLiteral("--bots takes 0 to %1, not \"%2\"").arg(MatchLimits::mostBots).arg(m_request.bots));
+                return tell(usage, QStringLiteral("--bots takes 0 to %1, not \"%2\"").arg(MatchLimits::mostBots).arg(*m_request.bots));
             const QString type = m_options.gameClass.isEmpty() ? mapGameType() : m_options.gameClass;
             if (const QString why = whyNoBots(catalog.botsOf(type)); !why.isEmpty())
                 return tell(usage, QStringLiteral("--bots does not apply to %1. %2").arg(type, why));
         }
         m_options.listen = m_request.listen;
+        return 0;
+    }
+
+    // Each mutator once, the first time it is named, letter case ignored: the game would run
+    // one named twice twice.
+    int readMutators(const GameCatalog &catalog, const QString &given)
+    {
+        const QStringList names = given.split(u',', Qt::SkipEmptyParts);
+        if (names.isEmpty())
+            return tell(usage, QStringLiteral("--mutators takes classes separated by commas, not \"%1\"").arg(given));
+        for (const QString &mutator : names) {
+            const QString name = listed(catalog.mutators(), mutator.trimmed());
+            if (name.isEmpty())
+                return tell(usage, QStringLiteral("the installation lists no mutator \"%1\"").arg(mutator.trimmed()));
+            if (!m_options.mutators.contains(name, Qt::CaseInsensitive))
+                m_options.mutators << name;
+        }
         return 0;
     }
 

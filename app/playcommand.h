@@ -2,15 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
-// "--play FILE" and its options, as the command line gives them.
+// "--play FILE" and its options, as the command line gives them: nothing for an option not
+// given, and the text given, which may be empty.
 struct PlayRequest
 {
     QByteArray file; // the host's bytes
-    QString game;
-    QString difficulty;
-    QString bots;
-    QString mutators;
+    std::optional<QString> game;
+    std::optional<QString> difficulty;
+    std::optional<QString> bots;
+    std::optional<QString> mutators;
     bool listen = false;
     bool dryRun = false;
 };

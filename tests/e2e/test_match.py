@@ -126,6 +126,10 @@ class MatchTest(TarnwickTest, HomeFiles):
         self.assertFalse(os.path.exists(self.record))
         with open(settings, "rb") as kept:
             self.assertEqual(kept.read(), SETTINGS)
+        # A mutator named again, in any letter case, is handed over once.
+        done = self.play(game, "--dry-run", "--mutators", "Arena.Rockets,arena.rockets,ARENA.ROCKETS")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.splitlines()[2], "unreal://DM-Deck16.unr?Mutator=Arena.Rockets")
 
     def test_refusals_start_and_change_nothing(self):
         game, settings, _ = self.native_route()
@@ -136,6 +140,10 @@ class MatchTest(TarnwickTest, HomeFiles):
                 (["--game", "UPak.CreditsGame"], 2, "lists no game type"),
                 (["--game", "UPak.UPakCoopGame", "--bots", "3"], 2, "This game type has no bots."),
                 (["--game", "UPak.UPakCoopGame"], 0, None),
+                (["--bots", ""], 2, "--bots takes 0 to 31, not \"\""),
+                (["--difficulty", ""], 2, "--difficulty takes 0 to 3"),
+                (["--game", ""], 2, "lists no game type"),
+                (["--mutators", ""], 2, "--mutators takes classes"),
                 (["--difficulty", "4"], 2, "--difficulty takes 0 to 3"),
                 (["--bots", "32"], 2, "--bots takes 0 to 31"),
                 (["--game", "Pkg.Unlisted"], 2, "lists no game type"),
