@@ -4,8 +4,9 @@
 #include "platform/games/installations.h"
 #include "platform/packages/packageindex.h"
 
-InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders)
+InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders, PackageIndex index)
     : m_game(gameFolder.canonical())
+    , m_index(std::move(index))
 {
     for (const Folder &search : searchFolders) {
         if (const std::optional<Kept> kept = inside(search.folder))
@@ -26,7 +27,7 @@ std::optional<InstallPlaces> InstallPlaces::of(const Installation &game, QString
     QList<Folder> folders;
     for (const PackageIndex::SearchPath &path : index->searchPaths())
         folders.append({path.extension, path.folder});
-    return InstallPlaces(game.gameFolder, folders);
+    return InstallPlaces(game.gameFolder, folders, *index);
 }
 
 // The folder with every link resolved, when it lies below the game folder.
@@ -37,6 +38,16 @@ std::optional<InstallPlaces::Kept> InstallPlaces::inside(const HostPath &folder)
     if (m_game.isEmpty() || !real.bytes().startsWith(prefix))
         return std::nullopt;
     return Kept{real, real.bytes().mid(prefix.size())};
+}
+
+std::optional<std::pair<HostPath, QByteArray>> InstallPlaces::packageNamed(QByteArrayView name) const
+{
+    const std::optional<HostPath> file = m_index.find(name);
+    if (!file)
+        return std::nullopt;
+    const HostPath real = file->canonical();
+    const QByteArray prefix = m_game.bytes() + '/';
+    return std::pair(real, real.bytes().startsWith(prefix) ? real.bytes().mid(prefix.size()) : real.bytes());
 }
 
 InstallPlaces::Place InstallPlaces::placeOf(const EntryPath &path, bool honourFolders) const

@@ -2,6 +2,7 @@
 
 #include "platform/downloads/entrypath.h"
 #include "platform/files/hostpath.h"
+#include "platform/packages/packageindex.h"
 
 #include <QHash>
 #include <QList>
@@ -29,8 +30,9 @@ public:
         HostPath folder;
     };
 
-    // The folders searched for each extension, in the game's order.
-    InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders);
+    // The folders searched for each extension, in the game's order; the index tells the
+    // packages the game finds already.
+    InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders, PackageIndex index = {});
     // From the installation's settings; nothing, with the reason, when where the game looks for
     // its files is not known.
     static std::optional<InstallPlaces> of(const Installation &game, QString &failure);
@@ -40,6 +42,9 @@ public:
     // game's own folders that the file fits is kept: "Textures2\Foo.utx" goes to Textures2 when
     // the game searches it for textures.
     Place placeOf(const EntryPath &path, bool honourFolders) const;
+    // The file the game loads for a package of that name (letter case ignored), with its path
+    // below the game folder where it lies there; nothing when the game finds none.
+    std::optional<std::pair<HostPath, QByteArray>> packageNamed(QByteArrayView name) const;
 
 private:
     struct Kept
@@ -50,6 +55,7 @@ private:
     std::optional<Kept> inside(const HostPath &folder) const;
 
     HostPath m_game;
+    mutable PackageIndex m_index; // keeps what it lists
     QHash<QByteArray, QList<Kept>> m_byExtension;
     Kept m_help;
 };
