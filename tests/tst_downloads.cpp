@@ -288,6 +288,37 @@ void TestDownloads::filesThereAlready_data()
         << QStringList{"skipped B/City.utx: another file of that name is in the download",
                        "skipped SCR-CityStreet.zip: nothing of it was installed"}
         << false << false;
+    // The game finds a package by its name alone: a download's file named as one the game has
+    // would take its place (Maps is searched before Textures, and GenFX.unr would stand for
+    // GenFX); it is left out, and the rest installs.
+    QTest::newRow("a map named as a texture package the game has")
+        << "Textures/GenFX.utx" << packageHolding({{"Effects", "Flare3"}})
+        << DownloadEntries{file("SCR-CityStreet.unr", realMap()), file("GenFX.unr", "a map"), file("ReadMe.txt", readme)}
+        << QStringList{"skipped GenFX.unr: the game already has a package GenFX (Textures/GenFX.utx)",
+                       "installed Maps/SCR-CityStreet.unr", "installed Help/ReadMe.txt"}
+        << true << false;
+    QTest::newRow("a map named as the engine's code, in another case")
+        << "" << QByteArray() << DownloadEntries{file("Maps/ENGINE.unr", "a map"), file("SCR-CityStreet.unr", realMap())}
+        << QStringList{"skipped Maps/ENGINE.unr: the game already has a package ENGINE (System/Engine.u)",
+                       "installed Maps/SCR-CityStreet.unr"}
+        << true << false;
+    QTest::newRow("two packages of one name in the download")
+        << "" << QByteArray() << DownloadEntries{file("city.utx", cityTextures()), file("Maps/City.unr", "a map")}
+        << QStringList{"skipped Maps/City.unr: the download holds another package City (Textures/city.utx)",
+                       "installed Textures/city.utx"}
+        << true << false;
+    // The game's file system ignores the case of every letter, accented ones too.
+    QTest::newRow("case twins beyond ASCII in the download")
+        << "" << QByteArray()
+        << DownloadEntries{file("Maps/DM-\xC3\x89t\xC3\xA9.unr", "one"), file("Maps/DM-\xC3\xA9T\xC3\x89.unr", "two")}
+        << QStringList{"skipped Maps/DM-\u00E9T\u00C9.unr: another file of that name is in the download",
+                       "skipped SCR-CityStreet.zip: nothing of it was installed"}
+        << false << false;
+    QTest::newRow("a case twin beyond ASCII of a file there")
+        << "Maps/DM-\u00C9t\u00E9.unr" << QByteArray("the player's own") << DownloadEntries{file("DM-\xC3\xA9T\xC3\x89.unr", "two")}
+        << QStringList{"skipped DM-\u00E9T\u00C9.unr: Maps/DM-\u00E9T\u00C9.unr is there already with other bytes, and is not replaced",
+                       "skipped SCR-CityStreet.zip: nothing of it was installed"}
+        << false << false;
     QTest::newRow("one name twice with the same bytes")
         << "" << QByteArray() << DownloadEntries{file("A/city.utx", cityTextures()), file("B/City.utx", cityTextures())}
         << QStringList{"skipped B/City.utx: in the download twice", "installed Textures/city.utx"} << true << true;

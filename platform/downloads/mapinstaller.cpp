@@ -1,12 +1,15 @@
 #include "platform/downloads/mapinstaller.h"
 
 #include "platform/downloads/downloadreader.h"
+#include "platform/downloads/gamefilekinds.h"
 #include "platform/downloads/umodfile.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/filereplacement.h"
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +32,13 @@ QString textOf(const QByteArray &utf8)
 QString nameOf(const HostPath &download)
 {
     return HostNames::toText(download.fileName());
+}
+
+// A name as the game's Windows file system compares names: every letter's case folded, the
+// accented ones too ("DM-É.unr" is "DM-é.unr").
+QString foldedName(QByteArrayView name)
+{
+    return HostNames::toText(name.toByteArray()).toCaseFolded();
 }
 
 // Whether the two files hold the same bytes.
@@ -72,6 +82,19 @@ QString flushed(const HostPath &file)
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     return fd && ::fdatasync(fd.get()) == 0 ? QString() : systemError(errno);
 }
+
+// Whether everything written to the file system that holds the folder is on the disk: one
+// flush of the disk for a download's thousands of files, where a flush each would cost the
+// disk's round trip thousands of times.
+bool fileSystemFlushed(const HostPath &folder)
+{
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd && ::syncfs(fd.get()) == 0;
+}
+
+// A file this large starts going to the disk as soon as it is written, while the next unpacks;
+// many small ones are cheaper flushed together at the end.
+constexpr qint64 writtenBackAtOnce = 256 * 1024;
 
 // One download unpacked into the installation: the files waiting under their temporary names,
 // the folders made for them, and what each entry came to.
@@ -147,7 +170,34 @@ private:
         const InstallPlaces::Place place = m_places.placeOf(path, reader.format() == DownloadReader::Format::ModInstaller);
         if (!place.failure.isEmpty())
             return place.isGameFile ? refuse(shown, place.failure) : skip(shown, place.failure);
+        if (const QString why = shadowing(path, place); !why.isEmpty()) {
+            m_outcome.complete = false;
+            return skip(shown, why);
+        }
         unpack(reader, shown, path.name, place);
+    }
+
+    // The game finds a package by its name alone, in the order of its search paths: a file of
+    // the download named as a package the game has, or as one of the download's own, would
+    // take that package's place for every map that needs it, or lose its own. It is left out;
+    // a file of that name in its own place is no other package.
+    QString shadowing(const EntryPath &path, const InstallPlaces::Place &place)
+    {
+        if (!place.isGameFile || !GameFileKinds::packages.contains(path.extension()))
+            return {};
+        const QByteArray package = path.name.first(path.name.lastIndexOf('.'));
+        const QByteArray relative = place.relative + '/' + path.name;
+        const QString key = foldedName(package);
+        if (const QByteArray *earlier = m_packages.contains(key) ? &m_packages[key] : nullptr) {
+            if (foldedName(*earlier) != foldedName(relative))
+                return QStringLiteral("the download holds another package %1 (%2)").arg(textOf(package), textOf(*earlier));
+            return {};
+        }
+        m_packages.insert(key, relative);
+        const auto found = m_places.packageNamed(package);
+        if (!found || (found->first.parent() == place.folder && foldedName(found->first.fileName()) == foldedName(path.name)))
+            return {};
+        return QStringLiteral("the game already has a package %1 (%2)").arg(textOf(package), textOf(found->second));
     }
 
     static bool isInstallersOwn(const EntryPath &path)
@@ -190,20 +240,21 @@ private:
             return refuse(shown, written == DownloadReader::pastLimit ? tooLarge() : failure);
         m_unpacked += written;
         // The disk starts writing the file while the next one unpacks; putInPlace() waits for it.
-        ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (written >= writtenBackAtOnce)
+            ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         keepOrDrop(waiting, place.isGameFile);
     }
 
     // A file of that name there already, or earlier in the download, is not replaced.
     void keepOrDrop(const Waiting &waiting, bool isGameFile)
     {
-        const QByteArray key = waiting.destination.bytes().toLower();
+        const QString key = foldedName(waiting.destination.bytes());
         const auto earlier = m_byDestination.constFind(key);
         std::optional<HostPath> existing;
         if (earlier != m_byDestination.cend())
             existing = m_waiting[*earlier].temporary;
         else
-            existing = waiting.destination.parent().findIgnoringCase(waiting.destination.fileName());
+            existing = existingFile(waiting.destination);
         if (!existing) {
             m_byDestination.insert(key, m_waiting.size());
             m_waiting.append(waiting);
@@ -223,13 +274,32 @@ private:
             skip(waiting.name, why);
     }
 
+    // The file of that name in its folder, letter case ignored. Each folder is listed once an
+    // install, before the download's own files are written there.
+    std::optional<HostPath> existingFile(const HostPath &destination)
+    {
+        const HostPath folder = destination.parent();
+        auto names = m_folderNames.find(folder);
+        if (names == m_folderNames.end()) {
+            names = m_folderNames.insert(folder, {});
+            KeptFolderNames listing;
+            for (const KeptFolderNames::Entry &entry : listing.entriesOf(folder))
+                names->insert(foldedName(entry.name), entry.name);
+        }
+        const auto name = names->constFind(foldedName(destination.fileName()));
+        return name == names->cend() ? std::nullopt : std::optional<HostPath>(folder / *name);
+    }
+
     bool makeFolder(const HostPath &folder)
     {
-        if (folder.isFolder())
+        if (m_knownFolders.contains(folder))
             return true;
-        if (::mkdir(folder.c_str(), 0777) != 0)
-            return false;
-        m_madeFolders.append(folder);
+        if (!folder.isFolder()) {
+            if (::mkdir(folder.c_str(), 0777) != 0)
+                return false;
+            m_madeFolders.append(folder);
+        }
+        m_knownFolders.insert(folder);
         return true;
     }
 
@@ -252,10 +322,8 @@ private:
             m_refused = true;
             return;
         }
-        for (const Waiting &waiting : std::as_const(m_waiting)) {
-            if (const QString why = flushed(waiting.temporary); !why.isEmpty())
-                return refuse(waiting.name, why);
-        }
+        if (const QString why = flushEveryFile(); !why.isEmpty())
+            return;
         QList<HostPath> placed;
         for (const Waiting &waiting : std::as_const(m_waiting)) {
             if (!renameWithoutReplacing(waiting.temporary, waiting.destination)) {
@@ -276,6 +344,26 @@ private:
         for (const HostPath &folder : std::as_const(folders))
             flushFolder(folder);
         m_madeFolders.clear();
+    }
+
+    // Every waiting file's bytes on the disk before any is renamed into place: the file
+    // systems that hold them flushed once each, else each file on its own. Returns why one
+    // could not be, refusing the download, or empty text.
+    QString flushEveryFile()
+    {
+        QSet<HostPath> folders;
+        for (const Waiting &waiting : std::as_const(m_waiting))
+            folders.insert(waiting.destination.parent());
+        const bool allFlushed = std::all_of(folders.cbegin(), folders.cend(), fileSystemFlushed);
+        for (const Waiting &waiting : std::as_const(m_waiting)) {
+            if (allFlushed)
+                break;
+            if (QString why = flushed(waiting.temporary); !why.isEmpty()) {
+                refuse(waiting.name, why);
+                return why;
+            }
+        }
+        return {};
     }
 
     void skip(const QString &name, const QString &why)
@@ -312,9 +400,12 @@ private:
     qint64 m_unpacked = 0;
     bool m_refused = false;
     QList<Waiting> m_waiting;
-    QHash<QByteArray, qsizetype> m_byDestination;
+    QHash<QString, qsizetype> m_byDestination;          // by destination, folded
+    QHash<HostPath, QHash<QString, QByteArray>> m_folderNames; // each folder's names, by their folded form
+    QHash<QString, QByteArray> m_packages;             // the download's packages by folded name: where each goes
     QList<HostPath> m_temporaries;
     QList<HostPath> m_madeFolders;
+    QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
     InstallOutcome m_outcome;
 };
