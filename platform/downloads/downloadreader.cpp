@@ -178,6 +178,7 @@ public:
     qint64 copyTo(int fd, qint64 limit, QString &failure) override
     {
         qint64 end = 0;
+        qint64 written = 0; // where the last byte written ends
         for (;;) {
             const void *block = nullptr;
             size_t size = 0;
@@ -196,9 +197,11 @@ public:
                 return -1;
             }
             end = qMax<qint64>(end, offset + qint64(size));
+            if (size > 0)
+                written = qMax<qint64>(written, offset + qint64(size));
         }
         // A file that ends in a hole ends where the archive says.
-        if (::ftruncate(fd, off_t(end)) != 0) {
+        if (end > written && ::ftruncate(fd, off_t(end)) != 0) {
             failure = systemError(errno);
             return -1;
         }
