@@ -1,7 +1,9 @@
-// Installing a download: a 100 MB zip of 40 maps and packages (the real map's bytes, each made
-// up to 2.5 MB with bytes that do not compress) installed into a fresh installation, side by side
-// with `bsdtar -xf` of the same zip into a fresh folder of the same disk, alternately, cold
-// nothing (the zip stays in the page cache). Usage: bench_install [FOLDER] [RUNS]
+// Installing a download, side by side with `bsdtar -xf` of the same zip into a fresh folder of
+// the same disk, alternately, cold nothing (the zip stays in the page cache): a 100 MB zip of 40
+// maps and packages (the real map's bytes, each made up to 2.8 MB with bytes that do not
+// compress), and a zip of 8,000 small texture packages into one folder, where any work per file
+// that grows with the folder shows. Each run starts with nothing left to write to the disk, so
+// that neither pays for what the other left. Usage: bench_install [FOLDER] [RUNS]
 #include "platform/downloads/mapinstaller.h"
 #include "platform/games/installations.h"
 
@@ -16,12 +18,23 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-constexpr int fileCount = 40;
-constexpr qint64 fileSize = 2'800'000;
-const char *const extensions[] = {"unr", "utx", "uax", "umx"};
+// A download to install: its files' count and size, and the extensions they take in turn.
+struct Pack
+{
+    const char *zip;
+    int fileCount;
+    qint64 fileSize;
+    QList<QByteArray> extensions;
+};
+
+const Pack packs[] = {
+    {"Pack.zip", 40, 2'800'000, {"unr", "utx", "uax", "umx"}},
+    {"Small.zip", 8000, 2'000, {"utx"}},
+};
 
 QByteArray realMap()
 {
@@ -32,20 +45,21 @@ QByteArray realMap()
     return gzip.readAllStandardOutput();
 }
 
-void writeZip(const QString &path)
+void writeZip(const QString &path, const Pack &pack)
 {
     const QByteArray map = realMap();
+    const qint64 fileSize = pack.fileSize;
     QRandomGenerator random(24);
     archive *zip = archive_write_new();
     archive_write_set_format_zip(zip);
     if (archive_write_open_filename(zip, QFile::encodeName(path).constData()) != ARCHIVE_OK)
         qFatal("cannot write %s", qPrintable(path));
-    for (int i = 0; i < fileCount; ++i) {
+    for (int i = 0; i < pack.fileCount; ++i) {
         QByteArray bytes = map.left(fileSize);
         QByteArray noise((fileSize - bytes.size() + 3) / 4 * 4, Qt::Uninitialized);
         random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         bytes += noise.left(fileSize - bytes.size());
-        const QByteArray name = "Pack/File" + QByteArray::number(i) + '.' + extensions[i % 4];
+        const QByteArray name = "Pack/File" + QByteArray::number(i) + '.' + pack.extensions[i % pack.extensions.size()];
         archive_entry *entry = archive_entry_new();
         archive_entry_set_pathname(entry, name.constData());
         archive_entry_set_filetype(entry, AE_IFREG);
@@ -79,6 +93,7 @@ double bsdtar(const QString &zip, const QString &folder)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     if (QProcess::execute(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), folder}) != 0)
@@ -86,9 +101,10 @@ double bsdtar(const QString &zip, const QString &folder)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double tarnwick(const QString &zip, const QString &folder)
+double tarnwick(const QString &zip, const QString &folder, int fileCount)
 {
     const Installation game = freshGame(folder);
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     const InstallOutcome outcome = installDownloads(&game, {HostPath(QFile::encodeName(zip))});
@@ -106,17 +122,20 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/bench-install");
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     QDir().mkpath(folder);
-    const QString zip = folder + QStringLiteral("/Pack.zip");
-    if (!QFile::exists(zip))
-        writeZip(zip);
-    std::printf("zip: %.1f MB, %d files of %.1f MB\n", double(QFileInfo(zip).size()) / 1e6, fileCount, double(fileSize) / 1e6);
-    std::vector<double> theirs, ours;
-    for (int run = 0; run < runs; ++run) {
-        theirs.push_back(bsdtar(zip, folder + QStringLiteral("/bsdtar")));
-        ours.push_back(tarnwick(zip, folder + QStringLiteral("/game")));
+    for (const Pack &pack : packs) {
+        const QString zip = folder + u'/' + QLatin1String(pack.zip);
+        if (!QFile::exists(zip))
+            writeZip(zip, pack);
+        std::printf("zip: %.1f MB, %d files of %.1f KB\n", double(QFileInfo(zip).size()) / 1e6, pack.fileCount,
+                    double(pack.fileSize) / 1e3);
+        std::vector<double> theirs, ours;
+        for (int run = 0; run < runs; ++run) {
+            theirs.push_back(bsdtar(zip, folder + QStringLiteral("/bsdtar")));
+            ours.push_back(tarnwick(zip, folder + QStringLiteral("/game"), pack.fileCount));
+        }
+        std::printf("  bsdtar -xf:        median %.1f ms\n", median(theirs));
+        std::printf("  tarnwick install:  median %.1f ms (%.2fx bsdtar)\n", median(ours), median(ours) / median(theirs));
     }
-    std::printf("bsdtar -xf:        median %.1f ms\n", median(theirs));
-    std::printf("tarnwick install:  median %.1f ms (%.2fx bsdtar)\n", median(ours), median(ours) / median(theirs));
     QDir(folder + QStringLiteral("/bsdtar")).removeRecursively();
     QDir(folder + QStringLiteral("/game")).removeRecursively();
     return 0;
