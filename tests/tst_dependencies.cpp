@@ -24,6 +24,7 @@ private slots:
     void settings();
     void packageIndex_data();
     void packageIndex();
+    void repeatedPathsAreSearchedOnce();
     void check_data();
     void check();
     void realMapNeedsFourteenPackages();
@@ -169,6 +170,26 @@ void TestDependencies::packageIndex()
     QCOMPARE(bool(file), !found.isEmpty());
     if (file)
         QVERIFY2(file->sameFileAs(HostPath::fromText(place(found))), file->bytes().constData());
+}
+
+// A folder named again for the same kind, in any spelling that reaches it, is searched once.
+void TestDependencies::repeatedPathsAreSearchedOnce()
+{
+    TestTree tree;
+    const Game game(tree);
+    QByteArray settings = "[Core.System]\n";
+    for (int i = 0; i < 5000; ++i)
+        settings += i % 2 ? "Paths=..\\Textures\\*.utx\n" : "Paths=../textures/./*.UTX\n";
+    settings += "Paths=..\\System\\*.u\nPaths=..\\Textures\\*.u\n";
+    tree.file("prefix/drive_c/Unreal/System/Unreal.ini", settings);
+    tree.file("prefix/drive_c/Unreal/Textures/GenFX.utx", packageHolding({{"Flare3"}}));
+    std::optional<PackageIndex> index = PackageIndex::ofInstallation(game.installation);
+    QVERIFY(index);
+    QStringList searched;
+    for (const PackageIndex::SearchPath &path : index->searchPaths())
+        searched << QFileInfo(QFile::decodeName(path.folder.bytes())).fileName() + QStringLiteral(" *.") + QString::fromLatin1(path.extension);
+    QCOMPARE(searched, (QStringList{"Textures *.utx", "System *.u", "Textures *.u"}));
+    QVERIFY(index->find("GenFX"));
 }
 
 void TestDependencies::check_data()

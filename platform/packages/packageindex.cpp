@@ -7,6 +7,8 @@
 #include "platform/games/installations.h"
 #include "platform/platformerror.h"
 
+#include <QSet>
+
 
 namespace {
 
@@ -60,12 +62,21 @@ std::optional<PackageIndex> PackageIndex::ofInstallation(const Installation &gam
         return std::nullopt;
     const HostPath program = programFolderOf(game);
     QList<SearchPath> paths;
+    // A path named again adds nothing: the first finds what it holds. Each is resolved once.
+    QSet<QByteArray> entries, folders;
     for (const QByteArray &entry : settings.list(systemSection, "Paths")) {
-        const auto split = splitSearchPath(entry);
-        if (!split)
+        if (entries.contains(entry))
             continue;
-        if (const auto folder = settingsFolder(split->first, game, program))
-            paths.append({*folder, split->second});
+        entries.insert(entry);
+        const auto split = splitSearchPath(entry);
+        const auto folder = split ? settingsFolder(split->first, game, program) : std::nullopt;
+        if (!folder)
+            continue;
+        const QByteArray key = folder->bytes() + '\0' + split->second;
+        if (folders.contains(key))
+            continue;
+        folders.insert(key);
+        paths.append({*folder, split->second});
     }
     std::optional<Cache> cache;
     const QByteArray cachePath = settings.value(systemSection, "CachePath");
