@@ -65,6 +65,22 @@ Installation ensureGame(const QString &folder, const MapInfo &map)
     return installation;
 }
 
+// A second game folder beside it whose settings name the same search folders over and over,
+// 5,000 entries in all, as a settings file grown by careless tools does.
+Installation gameWithRepeatedPaths(const QString &folder)
+{
+    const QString game = folder + QStringLiteral("/drive_c/UnrealRepeated");
+    QByteArray settings = "[Core.System]\n";
+    for (int i = 0; i < 5000; ++i) {
+        const qsizetype at = i % searchFolders.size();
+        settings += "Paths=..\\..\\Unreal\\" + searchFolders[at].toUtf8() + "\\*." + extensions[at].toUtf8() + '\n';
+    }
+    write(game + QStringLiteral("/System/Unreal.ini"), settings);
+    Installation installation;
+    installation.gameFolder = HostPath(QFile::encodeName(game));
+    return installation;
+}
+
 // Whether any two of the ranges read overlap.
 bool readTwice(std::vector<FileBytes::Range> ranges)
 {
@@ -103,7 +119,10 @@ int main(int argc, char *argv[])
 
     DependencyCheck check(*PackageIndex::ofInstallation(game));
     const DependencyReport report = check.check(map.needs); // the packages read once: warm
-    std::vector<double> alone, withImports, checked;
+    DependencyCheck repeatedCheck(*PackageIndex::ofInstallation(gameWithRepeatedPaths(folder)));
+    if (repeatedCheck.check(map.needs).field() != report.field())
+        qFatal("the repeated search paths find other packages");
+    std::vector<double> alone, withImports, checked, repeated;
     for (int run = 0; run < runs; ++run) {
         alone.push_back(millisecondsFor([&] {
             for (const QByteArray &path : maps)
@@ -117,6 +136,10 @@ int main(int argc, char *argv[])
             for (const QByteArray &path : maps)
                 check.check(readMapInfoFile(path, MapReading::WithImports).needs);
         }));
+        repeated.push_back(millisecondsFor([&] {
+            for (const QByteArray &path : maps)
+                repeatedCheck.check(readMapInfoFile(path, MapReading::WithImports).needs);
+        }));
     }
     const double a = median(alone), b = median(checked);
     std::printf("%d copies of a real map against %d packages in %lld search folders, warm cache, medians of %d runs:\n",
@@ -125,6 +148,8 @@ int main(int argc, char *argv[])
     std::printf("(a) information alone:            %8.1f ms  1.00x\n", a);
     std::printf("    information with the imports: %8.1f ms  %5.2fx\n", median(withImports), median(withImports) / a);
     std::printf("(b) information and the check:    %8.1f ms  %5.2fx (goal: 1.25x)\n", b, b / a);
+    std::printf("(c) the check, its 8 search paths named 5,000 times: %8.1f ms  %5.2fx (b) (goal: 1.1x)\n",
+                median(repeated), median(repeated) / b);
     std::printf("package index built, the map's packages found: %.2f ms (goal: 20 ms)\n", median(indexing));
     std::printf("a byte of a map read twice: %s\n", readTwice(first.ranges()) ? "yes" : "no");
     // The list checks its maps as the window's does: one map at a time of its two readers.
