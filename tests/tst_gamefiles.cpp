@@ -125,6 +125,9 @@ private slots:
     void settingEditsOnlyItsLine_data();
     void settingEditsOnlyItsLine();
     void replacementKeepsModeAndFollowsLinks();
+    void replacementMakesTheFileALinkNames_data();
+    void replacementMakesTheFileALinkNames();
+    void replacementKeepsOwnerAndGroup();
     void replacementRefusesFilesNotTheGames_data();
     void replacementRefusesFilesNotTheGames();
     void failedRenameLeavesTheOldFile();
@@ -406,6 +409,53 @@ void TestGameFiles::replacementKeepsModeAndFollowsLinks()
     QVERIFY(::stat(tree.path(QStringLiteral("real/Unreal.ini")).toUtf8(), &info) == 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(entriesOf(tree.path(QStringLiteral("real"))), QStringList{"Unreal.ini"});
+}
+
+// A link whose file does not exist yet: the file it names is made, and the link stays a link.
+void TestGameFiles::replacementMakesTheFileALinkNames_data()
+{
+    QTest::addColumn<QString>("target"); // the link's text
+    QTest::addColumn<QString>("made");   // below the tree; empty: refused
+    QTest::newRow("relative") << "../real/Unreal.ini" << "real/Unreal.ini";
+    QTest::newRow("absolute") << "ABSOLUTE/real/Unreal.ini" << "real/Unreal.ini";
+    QTest::newRow("through a second link") << "Second.ini" << "real/Unreal.ini";
+    QTest::newRow("into a folder that does not exist") << "../missing/Unreal.ini" << "";
+    QTest::newRow("a circle") << "Unreal.ini" << "";
+}
+
+void TestGameFiles::replacementMakesTheFileALinkNames()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, made);
+    const TestTree tree;
+    tree.folder(QStringLiteral("real"));
+    tree.link(QStringLiteral("System/Second.ini"), QStringLiteral("../real/Unreal.ini"));
+    tree.link(QStringLiteral("System/Unreal.ini"), QString(target).replace(QStringLiteral("ABSOLUTE"), tree.path()));
+    const FileReplacement replacement(HostPath(tree.path(QStringLiteral("System/Unreal.ini")).toUtf8()), 1024);
+    const QString why = replacement.replace("[UnrealShare.DeathMatchGame]\nInitialBots=8\n");
+    QCOMPARE(why.isEmpty(), !made.isEmpty());
+    QVERIFY(QFileInfo(tree.path(QStringLiteral("System/Unreal.ini"))).isSymLink());
+    if (!made.isEmpty())
+        QCOMPARE(readAll(tree.path(made)), QByteArray("[UnrealShare.DeathMatchGame]\nInitialBots=8\n"));
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("System"))), (QStringList{"Second.ini", "Unreal.ini"}));
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("real"))), made.isEmpty() ? QStringList{} : QStringList{"Unreal.ini"});
+}
+
+// Run as root, as a player may run the game's tools: the file keeps its owner and group.
+void TestGameFiles::replacementKeepsOwnerAndGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the file another owner");
+    const TestTree tree;
+    tree.file(QStringLiteral("System/Unreal.ini"), "old");
+    const QByteArray path = tree.path(QStringLiteral("System/Unreal.ini")).toUtf8();
+    QVERIFY(::chown(path.constData(), 4321, 4322) == 0);
+    QCOMPARE(FileReplacement(HostPath(path), 1024).replace("new"), QString());
+    struct stat info;
+    QVERIFY(::stat(path.constData(), &info) == 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
+    QCOMPARE(info.st_gid, gid_t(4322));
+    QCOMPARE(readAll(QString::fromUtf8(path)), QByteArray("new"));
 }
 
 void TestGameFiles::replacementRefusesFilesNotTheGames_data()

@@ -3,6 +3,7 @@
 #include "platform/files/descriptor.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,17 +18,32 @@ QString systemError(const char *what, int error)
     return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The links a path may pass through before it is taken for a circle, as the system counts them.
+constexpr int mostLinks = 40;
+
 // The path with every link resolved; a file that does not exist yet keeps its name in its
-// folder's resolved path.
+// folder's resolved path, and a link to a file that does not exist yet leads to the file it
+// names. Empty when the links run in a circle or name a folder that does not exist.
 HostPath followed(const HostPath &file)
 {
     if (const HostPath target = file.canonical(); !target.isEmpty())
         return target;
     if (errno != ENOENT)
         return file;
-    if (const HostPath folder = file.parent().canonical(); !folder.isEmpty())
-        return folder / file.fileName();
-    return file;
+    HostPath at = file;
+    for (int links = 0; links < mostLinks; ++links) {
+        const HostPath folder = at.parent().canonical();
+        if (folder.isEmpty())
+            return {};
+        const HostPath here = folder / at.fileName();
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(here.c_str(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return here; // no link: the file to make
+        target.truncate(length);
+        at = target.startsWith('/') ? HostPath(target) : folder / target;
+    }
+    return {};
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -60,6 +76,8 @@ FileReplacement::FileReplacement(const HostPath &file, qint64 cap)
 
 QString FileReplacement::whyNot() const
 {
+    if (m_target.isEmpty())
+        return QStringLiteral("a link to a folder that does not exist, or links in a circle");
     struct stat info;
     if (::stat(m_target.c_str(), &info) != 0) {
         if (errno != ENOENT)
@@ -107,6 +125,10 @@ QString FileReplacement::replace(QByteArrayView bytes) const
         return failed("cannot be written");
     if (::fchmod(file.get(), mode) != 0)
         return failed("its mode cannot be kept");
+    // Its owner and group as far as this user may give them: all of them as root, the group
+    // where the user belongs to it; a file made new is the user's.
+    if (existed && ::fchown(file.get(), info.st_uid, info.st_gid) != 0)
+        [[maybe_unused]] const int kept = ::fchown(file.get(), uid_t(-1), info.st_gid);
     if (::fsync(file.get()) != 0)
         return failed("cannot be flushed to the disk");
     if (::rename(temporary.constData(), m_target.c_str()) != 0)

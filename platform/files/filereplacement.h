@@ -6,8 +6,9 @@
 
 // A file of the player's replaced in one step: its new bytes go to a new file in the same
 // folder, are flushed to the disk, take the old file's mode, and the new file is renamed over
-// the old. Whatever fails on the way, the old file keeps every byte and nothing is left
-// behind. A link is followed: the file it names is replaced, and the link stays.
+// the old, with the old file's owner and group where this user may give them. Whatever fails on
+// the way, the old file keeps every byte and nothing is left behind. A link is followed: the
+// file it names is replaced, or made where it does not exist yet, and the link stays.
 class FileReplacement
 {
 public:
