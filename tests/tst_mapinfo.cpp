@@ -125,6 +125,8 @@ private slots:
     void longTextsAreCut_data();
     void longTextsAreCut();
     void defaultGameTypeIsTheClassImported();
+    void chainsOfOuters_data();
+    void chainsOfOuters();
 
     void everyTruncationOfTheRealMap();
     void randomChangesToTheRealMap();
@@ -480,6 +482,67 @@ void TestMapInfo::notMaps()
     const MapInfo info = readBytes(bytes);
     QCOMPARE(info.readable, why.isEmpty());
     QVERIFY2(why.isEmpty() ? info.whyNot.isEmpty() : info.whyNot.startsWith(why), qPrintable(info.whyNot));
+}
+
+// A package whose objects name each other as outers thousands deep: real ones hold a package,
+// a group or two and the object. Such a chain is damage, told as any is, and costs its length.
+void TestMapInfo::chainsOfOuters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("asAMap"); // read as a map with its imports, else as a package's tables
+    QTest::addColumn<QString>("why");  // empty: read, with the object's path
+
+    const auto withImports = [](int depth) {
+        PackageWriter package(69);
+        qint32 outer = package.importPackage("Deep");
+        for (int i = 1; i < depth; ++i)
+            outer = package.importObject("Core", "Package", outer, "Group");
+        package.importObject("Engine", "Texture", outer, "Flare");
+        package.addExport(package.importClass("LevelInfo"), "LevelInfo0", [&package](qint64) { return PropertyWriter(package).end(); });
+        return package.build();
+    };
+    const auto withExports = [](int depth) {
+        PackageWriter package(69);
+        const qint32 group = package.importClass("Package");
+        const auto empty = [&package](qint64) { return PropertyWriter(package).end(); };
+        qint32 outer = 0;
+        for (int i = 0; i < depth; ++i)
+            outer = package.addExport(group, "Group", empty, 0, outer);
+        return package.build();
+    };
+    QTest::newRow("imports 200,000 deep") << withImports(200'000) << true << "the map is damaged: an object's outers run deeper";
+    QTest::newRow("exports 200,000 deep") << withExports(200'000) << false << "the package is damaged: an object's outers run deeper";
+    QTest::newRow("imports in a circle") << QByteArray() << true << "the map is damaged: an object's outers run deeper";
+    QTest::newRow("imports 20 deep") << withImports(20) << true << "";
+    QTest::newRow("exports 20 deep") << withExports(20) << false << "";
+}
+
+void TestMapInfo::chainsOfOuters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, asAMap);
+    QFETCH(QString, why);
+    if (bytes.isEmpty()) {
+        // Two imports, each the other's outer.
+        PackageWriter package(69);
+        package.importObject("Core", "Package", -2, "A");
+        package.importObject("Engine", "Texture", -1, "B");
+        package.addExport(package.importClass("LevelInfo"), "LevelInfo0", [&package](qint64) { return PropertyWriter(package).end(); });
+        bytes = package.build();
+    }
+    MemoryBytes source(bytes);
+    if (asAMap) {
+        const MapInfo info = readMapInfo(source, MapReading::WithImports);
+        QVERIFY2(why.isEmpty() ? info.whyNot.isEmpty() : info.whyNot.startsWith(why), qPrintable(info.whyNot));
+        if (why.isEmpty())
+            QVERIFY(info.needs.objects.startsWith("Deep.Group.Group."));
+    } else {
+        const PackageTables tables = readPackageTables(source);
+        QVERIFY2(why.isEmpty() ? tables.whyNot.isEmpty() : tables.whyNot.startsWith(why), qPrintable(tables.whyNot));
+        QCOMPARE(tables.readable, why.isEmpty());
+        if (why.isEmpty())
+            QVERIFY(tables.objects.contains(QByteArray(QByteArrayList(20, "Group").join('.') + '\n')));
+    }
 }
 
 void TestMapInfo::filesThatCannotBeRead()
