@@ -74,3 +74,37 @@ inline QByteArray archiveOf(ArchiveFormat format, const DownloadEntries &entries
     out.truncate(qsizetype(used));
     return out;
 }
+
+// A zip written byte by byte from the format's own layout, its files stored: each name's bytes
+// as given, flagged as UTF-8 or not (the zip tools of the game's time wrote the DOS code page
+// 437 unflagged), which libarchive's writer does not let a test choose.
+struct ZipName
+{
+    QByteArray name;
+    QByteArray bytes;
+    bool utf8Flag;
+};
+
+inline QByteArray storedZip(const QList<ZipName> &files)
+{
+    const auto crc32 = [](const QByteArray &bytes) {
+        quint32 crc = 0xFFFFFFFF;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+        }
+        return ~crc;
+    };
+    using namespace PackageBytes;
+    QByteArray out, directory;
+    for (const ZipName &file : files) {
+        const QByteArray common = u16(20) + u16(file.utf8Flag ? 0x0800 : 0) + u16(0) + u16(0) + u16(0x21) + u32(crc32(file.bytes))
+            + u32(quint32(file.bytes.size())) + u32(quint32(file.bytes.size())) + u16(quint16(file.name.size())) + u16(0);
+        directory += u32(0x02014b50) + u16(20) + common + u16(0) + u16(0) + u16(0) + u32(0) + u32(quint32(out.size())) + file.name;
+        out += u32(0x04034b50) + common + file.name + file.bytes;
+    }
+    const quint32 directoryAt = quint32(out.size());
+    return out + directory + u32(0x06054b50) + u16(0) + u16(0) + u16(quint16(files.size())) + u16(quint16(files.size()))
+        + u32(quint32(directory.size())) + u32(directoryAt) + u16(0);
+}

@@ -14,12 +14,15 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QTest>
+#include <clocale>
 #include <csignal>
 #include <sys/resource.h>
 
 Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(DownloadEntries)
 Q_DECLARE_METATYPE(UmodLies)
+
+Q_DECLARE_METATYPE(QList<ZipName>)
 
 class TestDownloads : public QObject
 {
@@ -33,6 +36,8 @@ private slots:
     void filesThereAlready_data();
     void filesThereAlready();
     void modInstallerPathsAreHonouredWhereTheyFit();
+    void zipNamesInAnyLocale_data();
+    void zipNamesInAnyLocale();
     void hostileDownloadsAreRefused_data();
     void hostileDownloadsAreRefused();
     void fullDiskLeavesTheInstallationAsItWas();
@@ -347,6 +352,44 @@ void TestDownloads::filesThereAlready()
     if (!installed)
         QCOMPARE(game.listing(), before);
     QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+}
+
+void TestDownloads::zipNamesInAnyLocale_data()
+{
+    QTest::addColumn<QList<ZipName>>("files");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("flagged as UTF-8") << QList<ZipName>{{"Maps/DM-Caf\xC3\xA9.unr", "map", true}}
+                                      << QStringList{"installed Maps/DM-Caf\u00E9.unr"} << true;
+    QTest::newRow("unflagged, in code page 437") << QList<ZipName>{{"DM-Caf\x82.unr", "map", false}}
+                                                 << QStringList{"installed Maps/DM-Caf\u00E9.unr"} << true;
+    QTest::newRow("unflagged, a letter Windows-1252 writes otherwise")
+        << QList<ZipName>{{"DM-Br\x81" "cke.unr", "map", false}} << QStringList{"installed Maps/DM-Br\u00FCcke.unr"} << true;
+    QTest::newRow("both in one zip")
+        << QList<ZipName>{{"DM-\xC3\x9C" "ber.unr", "one", true}, {"DM-\x9A" "nter.unr", "two", false}}
+        << QStringList{"installed Maps/DM-\u00DCber.unr", "installed Maps/DM-\u00DCnter.unr"} << true;
+    QTest::newRow("nothing in it") << QList<ZipName>{} << QStringList{"nothing to install in Names.zip"} << false;
+}
+
+// In the C locale a player may run in, as in any other: no name is dropped or changed.
+void TestDownloads::zipNamesInAnyLocale()
+{
+    QFETCH(QList<ZipName>, files);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, complete);
+    const QByteArray locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    TestTree tree;
+    const Game game(tree);
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Names.zip", storedZip(files)));
+    std::setlocale(LC_ALL, locale.constData());
+    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.complete, complete);
+    for (const QString &line : lines) {
+        if (line.startsWith(u"installed "))
+            QVERIFY2(QFile::exists(game.path(line.mid(10))), qPrintable(line));
+    }
 }
 
 // A mod installer's folder is kept where the game searches it for that kind of file; elsewhere

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,17 +135,49 @@ private:
     bool m_done = false;
 };
 
-// Any archive that libarchive reads, entry by entry as it streams.
+// The thread reads in the locale given while it lives: libarchive turns names into the
+// locale's characters, and the C locale a player may run in has no accented letter.
+class ThreadLocale
+{
+public:
+    explicit ThreadLocale(locale_t locale) : m_previous(locale ? ::uselocale(locale) : nullptr) {}
+    ~ThreadLocale()
+    {
+        if (m_previous)
+            ::uselocale(m_previous);
+    }
+    ThreadLocale(const ThreadLocale &) = delete;
+    ThreadLocale &operator=(const ThreadLocale &) = delete;
+
+private:
+    locale_t m_previous;
+};
+
+// Any archive that libarchive reads, entry by entry as it streams. Names come as UTF-8
+// whatever the player's locale: a zip's flagged as UTF-8 as such, its others in the DOS code
+// page 437 the zip tools of the game's time wrote; names of other formats as they stand.
 class Archive : public DownloadReader
 {
 public:
-    explicit Archive(Descriptor file) : m_file(std::move(file)), m_archive(archive_read_new()) {}
-    ~Archive() override { archive_read_free(m_archive); }
+    explicit Archive(Descriptor file)
+        : m_file(std::move(file))
+        , m_utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
+        , m_archive(archive_read_new())
+    {
+    }
+    ~Archive() override
+    {
+        archive_read_free(m_archive);
+        if (m_utf8)
+            ::freelocale(m_utf8);
+    }
 
     bool open(QString &failure)
     {
+        const ThreadLocale utf8(m_utf8);
         archive_read_support_filter_all(m_archive);
         archive_read_support_format_zip(m_archive);
+        archive_read_set_format_option(m_archive, "zip", "hdrcharset", "CP437");
         archive_read_support_format_7zip(m_archive);
         archive_read_support_format_rar(m_archive);
         archive_read_support_format_rar5(m_archive);
@@ -161,6 +194,7 @@ public:
 
     bool next(Entry &entry, QString &failure) override
     {
+        const ThreadLocale utf8(m_utf8);
         archive_entry *header = nullptr;
         const int status = archive_read_next_header(m_archive, &header);
         if (status == ARCHIVE_EOF)
@@ -169,7 +203,11 @@ public:
             failure = QStringLiteral("the archive is damaged: %1").arg(errorText());
             return false;
         }
-        entry.name = archive_entry_pathname(header) ? QByteArray(archive_entry_pathname(header)) : QByteArray();
+        // A name that is no text in any known encoding stays its bytes, for the installer to tell.
+        const char *name = archive_entry_pathname_utf8(header);
+        if (!name)
+            name = archive_entry_pathname(header);
+        entry.name = name ? QByteArray(name) : QByteArray();
         entry.size = archive_entry_size_is_set(header) ? qint64(archive_entry_size(header)) : -1;
         entry.kind = kindOf(header);
         return true;
@@ -177,6 +215,7 @@ public:
 
     qint64 copyTo(int fd, qint64 limit, QString &failure) override
     {
+        const ThreadLocale utf8(m_utf8);
         qint64 end = 0;
         qint64 written = 0; // where the last byte written ends
         for (;;) {
@@ -232,6 +271,7 @@ private:
     }
 
     Descriptor m_file;
+    locale_t m_utf8;
     archive *m_archive;
 };
 

@@ -119,6 +119,10 @@ public:
             take(reader, entry);
         if (!failure.isEmpty())
             refuse(m_downloadName, failure);
+        if (!m_refused && m_files == 0) {
+            m_outcome.lines.append(QStringLiteral("nothing to install in %1").arg(m_downloadName));
+            m_outcome.complete = false;
+        }
         if (!m_refused)
             putInPlace();
         if (m_refused) {
@@ -161,6 +165,7 @@ private:
         }
         if (path.name.isEmpty())
             return;
+        ++m_files;
         if (entry.size > m_budget - m_unpacked)
             return refuse(shown, tooLarge());
         if (reader.format() == DownloadReader::Format::ModInstaller && isInstallersOwn(path))
@@ -398,6 +403,7 @@ private:
     QString m_downloadName;
     qint64 m_budget = 0;
     qint64 m_unpacked = 0;
+    int m_files = 0; // the download's files, each taken or not
     bool m_refused = false;
     QList<Waiting> m_waiting;
     QHash<QString, qsizetype> m_byDestination;          // by destination, folded
