@@ -30,7 +30,9 @@ QString decoded(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xFE")) {
         const QByteArrayView units = bytes.sliced(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(units.data()), units.size() / 2);
+        // Each code unit as it stands: a second mark in the text is a character, not a change
+        // of byte order.
+        return QString(reinterpret_cast<const QChar *>(units.data()), units.size() / 2);
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));

@@ -185,7 +185,9 @@ GameSettings GameSettings::parse(QByteArrayView text)
         if (!whyUnreadable(text).isEmpty())
             return {};
         const std::u16string units = unitsOf(text.sliced(2));
-        return parse(QString::fromUtf16(units.data(), qsizetype(units.size())).toUtf8());
+        // Each code unit as it stands: a second mark in the text is a character, not a change
+        // of byte order.
+        return parse(QString(reinterpret_cast<const QChar *>(units.data()), qsizetype(units.size())).toUtf8());
     }
     GameSettings settings;
     QByteArray section;
