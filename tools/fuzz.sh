@@ -12,7 +12,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DTARNWICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
-targets=(wildcard path hostnames keyvalues mapinfo umod)
+targets=(wildcard path hostnames keyvalues settings int mapinfo umod)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 for target in "${targets[@]}"; do

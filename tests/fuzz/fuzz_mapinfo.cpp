@@ -47,6 +47,31 @@ void checkTables(const QByteArray &bytes)
     }
 }
 
+// A package far larger than the fuzzer's input: thousands of imports and exports whose
+// outers the input chooses, each a few entries back (so that chains run deep) or anywhere
+// (so that they meet in circles), under a level taking an object from the deepest.
+QByteArray chained(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return {};
+    PackageWriter package(69);
+    const int count = 200 * (1 + data[0] % 16);
+    const auto outerOf = [&](int i) {
+        const uint8_t step = data[1 + size_t(i) % (size - 1)];
+        return step & 0x80 ? int(step & 0x7F) * 997 % (i + 1) : std::max(0, i - 1 - (step & 3));
+    };
+    qint32 import = package.importPackage("Deep");
+    for (int i = 1; i < count; ++i)
+        import = package.importObject("Core", "Package", -(outerOf(i) + 1), "Group");
+    package.importObject("Engine", "Texture", import, "Flare");
+    const qint32 group = package.importClass("Package");
+    const auto empty = [&package](qint64) { return PropertyWriter(package).end(); };
+    for (int i = 0; i < count; ++i)
+        package.addExport(group, "Walls", empty, 0, i == 0 ? 0 : outerOf(i) + 1);
+    package.addExport(package.importClass("LevelInfo"), "LevelInfo0", empty);
+    return package.build();
+}
+
 void check(const QByteArray &bytes)
 {
     checkTables(bytes);
@@ -62,12 +87,14 @@ void check(const QByteArray &bytes)
 
 } // namespace
 
-// Any bytes read as a map, and the same bytes as changes to a whole small map, so that the
-// fuzzer reaches the level and its picture and not only the header's checks.
+// Any bytes read as a map, the same bytes as changes to a whole small map, so that the fuzzer
+// reaches the level and its picture and not only the header's checks, and as the outers of a
+// package of thousands of objects.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray whole = wholeMap();
     check(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     check(mutated(whole, data, size));
+    check(chained(data, size));
     return 0;
 }
