@@ -1,5 +1,6 @@
 #include "platform/games/gamecatalog.h"
 
+#include "platform/games/casefolded.h"
 #include "platform/games/gamesettings.h"
 #include "platform/games/installations.h"
 #include "platform/games/logging.h"
@@ -8,6 +9,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -20,11 +22,20 @@ constexpr qsizetype longestShown = 256;
 // every other package's are a mod's, and always offered.
 constexpr QStringView stockPackages[] = {u"UnrealI", u"UnrealShare", u"UPak"};
 constexpr QStringView enginePackage = u"Engine";
+// The packages the game's own table of game types names classes of.
+constexpr QStringView tabledPackages[] = {u"UnrealI", u"UnrealShare", u"UPak", u"UDSDemo", u"Engine"};
 // The mission pack's death matches that start their own four bots, whatever the settings say,
 // and the classes derived from them.
 constexpr QStringView ownBotTypes[] = {u"UPak.UPakGame", u"UPak.CloakGame"};
 // Parents are followed no further: a real game type is a few classes below GameInfo.
 constexpr int deepestLineage = 16;
+
+// Whether the names are one, letter case ignored; names of other lengths are told apart
+// without comparing them, as thousands of a mod's are.
+bool sameName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString decoded(QByteArrayView bytes)
 {
@@ -59,10 +70,19 @@ QStringView unquoted(QStringView value)
     return value;
 }
 
-// The fields of "(Key=Value,Key="Value, with commas")", keys in lower case.
-QHash<QString, QString> structFields(QStringView value)
+// The fields of an object's line that the catalog reads, as views of the line's text.
+struct ObjectFields
 {
-    QHash<QString, QString> fields;
+    QStringView name;
+    QStringView metaClass;
+    QStringView description;
+};
+
+// The fields of "(Key=Value,Key="Value, with commas")", keys in any case; the last of a key
+// counts.
+ObjectFields structFields(QStringView value)
+{
+    ObjectFields fields;
     value = value.trimmed();
     if (!value.startsWith(u'(') || !value.endsWith(u')'))
         return fields;
@@ -75,36 +95,43 @@ QHash<QString, QString> structFields(QStringView value)
         if (i < value.size() && (quoted || value[i] != u','))
             continue;
         const QStringView field = value.sliced(start, i - start);
-        if (const qsizetype equals = field.indexOf(u'='); equals > 0)
-            fields.insert(field.first(equals).trimmed().toString().toLower(), unquoted(field.sliced(equals + 1)).toString());
+        if (const qsizetype equals = field.indexOf(u'='); equals > 0) {
+            const QStringView key = field.first(equals).trimmed();
+            const QStringView fieldValue = unquoted(field.sliced(equals + 1));
+            if (sameName(key, u"Name"))
+                fields.name = fieldValue;
+            else if (sameName(key, u"MetaClass"))
+                fields.metaClass = fieldValue;
+            else if (sameName(key, u"Description"))
+                fields.description = fieldValue;
+        }
         start = i + 1;
     }
     return fields;
 }
 
-// A "Key=Value" line, each part a view of the file's text.
+// A "Key=Value" line, each part a view of the file's text, and whether its section is the one
+// that lists the classes, told once a section.
 struct Line
 {
     QStringView section;
     QStringView key;
     QStringView value;
-
-    bool is(QStringView inSection, QStringView named) const
-    {
-        return key.compare(named, Qt::CaseInsensitive) == 0 && section.compare(inSection, Qt::CaseInsensitive) == 0;
-    }
+    bool inPublic;
 };
 
 QList<Line> linesOf(const QString &text)
 {
     QList<Line> lines;
     QStringView section;
+    bool inPublic = false;
     for (QStringView line : QStringView(text).tokenize(u'\n')) {
         line = line.trimmed();
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             section = line.sliced(1, line.size() - 2).trimmed();
+            inPublic = sameName(section, u"Public");
         } else if (const qsizetype equals = line.indexOf(u'='); equals > 0 && !line.startsWith(u';')) {
-            lines.append({section, line.first(equals).trimmed(), line.sliced(equals + 1)});
+            lines.append({section, line.first(equals).trimmed(), line.sliced(equals + 1), inPublic});
         }
     }
     return lines;
@@ -123,7 +150,7 @@ QStringView packagePart(QStringView name)
 template <size_t N>
 bool isAnyOf(QStringView name, const QStringView (&names)[N])
 {
-    return std::any_of(std::begin(names), std::end(names), [name](QStringView listed) { return name.compare(listed, Qt::CaseInsensitive) == 0; });
+    return std::any_of(std::begin(names), std::end(names), [name](QStringView listed) { return sameName(name, listed); });
 }
 
 // How the game's menus order their game types: "Class [Package]", letter case ignored.
@@ -167,11 +194,11 @@ void GameCatalog::addTextFile(QByteArrayView bytes, QStringView package)
     // Each section's GameName, the last one written, read in one pass over the file.
     QHash<QString, QString> gameNames;
     for (const Line &line : lines) {
-        if (line.key.compare(u"GameName", Qt::CaseInsensitive) == 0)
-            gameNames.insert(line.section.toString().toLower(), shownText(unquoted(line.value)));
+        if (sameName(line.key, u"GameName"))
+            gameNames.insert(caseFolded(line.section), shownText(unquoted(line.value)));
     }
     if (!package.isEmpty()) {
-        const QString prefix = package.toString().toLower() + u'.';
+        const QString prefix = caseFolded(package) + u'.';
         for (auto name = gameNames.cbegin(); name != gameNames.cend(); ++name) {
             if (!name->isEmpty())
                 m_gameNames.insert(prefix + name.key(), *name);
@@ -179,29 +206,28 @@ void GameCatalog::addTextFile(QByteArrayView bytes, QStringView package)
     }
     m_offered.reset();
     for (const Line &line : lines) {
-        if (!line.is(u"Public", u"Object"))
+        if (!line.inPublic || !sameName(line.key, u"Object"))
             continue;
-        const QHash<QString, QString> fields = structFields(line.value);
-        const QString metaClass = fields.value(QStringLiteral("metaclass"));
-        const bool gameType = metaClass.compare(u"Engine.GameInfo", Qt::CaseInsensitive) == 0;
-        const bool mutator = metaClass.compare(u"Engine.Mutator", Qt::CaseInsensitive) == 0;
+        const ObjectFields fields = structFields(line.value);
+        const bool gameType = sameName(fields.metaClass, u"Engine.GameInfo");
+        const bool mutator = sameName(fields.metaClass, u"Engine.Mutator");
         if (!gameType && !mutator)
             continue;
-        const QString name = fields.value(QStringLiteral("name"));
+        const QString name = fields.name.toString();
         if (!isClassName(name)) {
             qCDebug(gamesLog) << "passed over the class name" << name << "which is not Package.Class";
             continue;
         }
         if (gameType) {
-            const QString shown = gameNames.value(classPart(name).toString().toLower());
-            if (!shown.isEmpty() && !m_listedNames.contains(name.toLower()))
-                m_listedNames.insert(name.toLower(), shown);
+            const QString shown = gameNames.isEmpty() ? QString() : gameNames.value(caseFolded(classPart(name)));
+            if (const QString key = shown.isEmpty() ? QString() : caseFolded(name); !shown.isEmpty() && !m_listedNames.contains(key))
+                m_listedNames.insert(key, shown);
             add(m_gameTypes, {name, classPart(name).toString(), {}});
         } else {
-            const QString description = fields.value(QStringLiteral("description"));
+            const QStringView description = fields.description;
             const qsizetype comma = description.indexOf(u',');
-            const QString shown = shownText(comma < 0 ? QStringView(description) : QStringView(description).first(comma));
-            const QString help = comma < 0 ? QString() : shownText(QStringView(description).sliced(comma + 1).trimmed());
+            const QString shown = shownText(comma < 0 ? description : description.first(comma));
+            const QString help = comma < 0 ? QString() : shownText(description.sliced(comma + 1).trimmed());
             add(m_mutators, {name, shown.isEmpty() ? classPart(name).toString() : shown, help});
         }
     }
@@ -209,7 +235,7 @@ void GameCatalog::addTextFile(QByteArrayView bytes, QStringView package)
 
 void GameCatalog::add(QList<GameClass> &classes, GameClass found)
 {
-    const QString key = found.name.toLower();
+    const QString key = caseFolded(found.name);
     if (m_known.contains(key))
         return;
     m_known.insert(key);
@@ -241,7 +267,7 @@ void GameCatalog::setAncestry(ParentLookup parentOf)
 
 QString GameCatalog::gameNameOf(const QString &className) const
 {
-    const QString key = className.toLower();
+    const QString key = caseFolded(className);
     const QString own = m_gameNames.value(key);
     return own.isEmpty() ? m_listedNames.value(key) : own;
 }
@@ -292,7 +318,9 @@ GameCatalog::Lineage GameCatalog::lineageOf(const QString &className, bool kindN
         if (lineage.shown.isEmpty())
             lineage.shown = gameNameOf(current);
         for (const auto &stock : stockKinds) {
-            if (!kind && current.compare(stock.name, Qt::CaseInsensitive) == 0) {
+            if (kind || !isAnyOf(packagePart(current), tabledPackages))
+                break;
+            if (sameName(current, stock.name)) {
                 kind = stock.kind;
                 lineage.ownBots = isAnyOf(current, ownBotTypes);
             }
@@ -356,17 +384,24 @@ QList<GameClass> GameCatalog::gameTypes() const
         if (!isOffered(type.name, lineage.kind))
             continue;
         offered.append({type.name, lineage.shown, {}});
-        ++named[lineage.shown.toLower()];
+        ++named[caseFolded(lineage.shown)];
     }
     for (GameClass &type : offered) {
-        if (named.value(type.shown.toLower()) > 1)
+        if (named.value(caseFolded(type.shown)) > 1)
             type.shown += QStringLiteral(" [") + type.name + u']';
     }
-    std::stable_sort(offered.begin(), offered.end(), [](const GameClass &a, const GameClass &b) {
-        return menuOrderKey(a.name).compare(menuOrderKey(b.name), Qt::CaseInsensitive) < 0;
-    });
-    m_offered = offered;
-    return offered;
+    // Each key made once: thousands of types are sorted by them.
+    std::vector<std::pair<QString, qsizetype>> order;
+    order.reserve(size_t(offered.size()));
+    for (qsizetype i = 0; i < offered.size(); ++i)
+        order.emplace_back(caseFolded(menuOrderKey(offered[i].name)), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<GameClass> sorted;
+    sorted.reserve(offered.size());
+    for (const auto &[key, at] : order)
+        sorted.append(std::move(offered[at]));
+    m_offered = sorted;
+    return sorted;
 }
 
 QList<GameClass> GameCatalog::mutators() const

@@ -1,5 +1,6 @@
 #include "platform/packages/classancestry.h"
 
+#include "platform/games/casefolded.h"
 #include "platform/games/installations.h"
 #include "platform/mapinfo/mapinfo.h"
 
@@ -12,7 +13,7 @@ ClassAncestry::ClassAncestry(PackageIndex index)
 
 const ClassAncestry::Classes &ClassAncestry::classesOf(const QString &package)
 {
-    const QString key = package.toLower();
+    const QString key = caseFolded(package);
     const auto kept = m_packages.constFind(key);
     if (kept != m_packages.cend())
         return *kept;
@@ -26,7 +27,7 @@ const ClassAncestry::Classes &ClassAncestry::classesOf(const QString &package)
     classes.emplace();
     for (const PackageClass &found : read.classes) {
         const QString parent = QString::fromLatin1(found.parent);
-        classes->insert(QString::fromLatin1(found.name).toLower(),
+        classes->insert(caseFolded(QString::fromLatin1(found.name)),
                         found.parentIsOwn ? package + u'.' + parent : parent);
     }
     return classes;
@@ -40,7 +41,7 @@ std::optional<QString> ClassAncestry::parentOf(const QString &className)
     const Classes &classes = classesOf(className.first(dot));
     if (!classes)
         return std::nullopt;
-    const auto parent = classes->constFind(className.sliced(dot + 1).toLower());
+    const auto parent = classes->constFind(caseFolded(QStringView(className).sliced(dot + 1)));
     return parent == classes->cend() ? std::nullopt : std::optional<QString>(*parent);
 }
 
