@@ -3,6 +3,7 @@
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/qt/maptip.h"
 
+#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,6 +39,34 @@ QString plainTip(const QString &text)
     return text.isEmpty() ? QString() : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+// The game types as the box lists them: each shown by its name, its class its data. Thousands
+// of types cost no item of their own.
+class GameTypeList : public QAbstractListModel
+{
+public:
+    GameTypeList(QList<GameClass> types, QObject *parent) : QAbstractListModel(parent), m_types(std::move(types)) {}
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_types.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_types.size())
+            return {};
+        const GameClass &type = m_types[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return type.shown;
+        case Qt::UserRole:
+            return type.name;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<GameClass> m_types;
+};
+
 } // namespace
 
 const QStringList &PlayDialog::difficultyNames()
@@ -66,9 +95,7 @@ PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCa
     auto *form = new QFormLayout;
     layout->addLayout(form);
     m_gameType = labelled(form, QStringLiteral("&Game type"), new QComboBox(this));
-    m_gameType->addItem(defaultGameTypeText(info.defaultGameType), QString());
-    for (const GameClass &type : m_catalog.gameTypes())
-        m_gameType->addItem(type.shown, type.name);
+    fillGameTypes(defaultGameTypeText(info.defaultGameType));
 
     m_difficulty = labelled(form, QStringLiteral("&Difficulty"), new QComboBox(this));
     const int hardest = m_catalog.isCommunityPatch() ? MatchLimits::hardestPatched : MatchLimits::hardestStock;
@@ -118,6 +145,21 @@ PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCa
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     m_gameType->setFocus();
+}
+
+// "As the map says", then the types offered. A box of many types is as wide as a long name,
+// not as its longest: measuring thousands of names would hold the dialog back.
+void PlayDialog::fillGameTypes(const QString &asTheMapSays)
+{
+    constexpr int measuredTypes = 100;
+    constexpr int longNameLength = 32;
+    QList<GameClass> types = m_catalog.gameTypes();
+    types.prepend({QString(), asTheMapSays, {}});
+    if (types.size() > measuredTypes) {
+        m_gameType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_gameType->setMinimumContentsLength(longNameLength);
+    }
+    m_gameType->setModel(new GameTypeList(std::move(types), m_gameType));
 }
 
 // The map's own game type, by the name the installation gives it where it lists it.

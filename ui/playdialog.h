@@ -36,6 +36,7 @@ public:
 
 private:
     QString defaultGameTypeText(const QString &gameClass) const;
+    void fillGameTypes(const QString &asTheMapSays);
     void showBotsOfGameType();
 
     GameCatalog m_catalog;
