@@ -1,7 +1,8 @@
 // "Play with Options" on an installation of 300 text files and 100 packages that hold the game
 // types' classes: from the request (Ctrl+Return on the map list) to the dialog's first paint,
-// the first time in the process (each type's ancestry read from its package) and again.
-// Usage: bench_playdialog [RUNS]
+// the first time in the process (each type's ancestry read from its package) and again. With
+// "large", on one text file of 20,000 game types instead, the most a file of the game's size
+// cap holds. Usage: bench_playdialog [RUNS] [large]
 #include "maplist.h"
 #include "median.h"
 #include "packagewriter.h"
@@ -26,6 +27,7 @@ constexpr int textFiles = 300;
 constexpr int packages = 100;
 // A mod's package holds far more than its game type: its textures, sounds and meshes.
 constexpr int objectsInAPackage = 2000;
+constexpr int largeTypes = 20000;
 
 // Notes when the dialog is first painted, and closes it.
 class DialogPainted : public QObject
@@ -84,6 +86,18 @@ QByteArray package()
     return writer.build();
 }
 
+// One text file listing 20,000 game types of a mod, as tightly as the lines can be written so
+// that the file stays within the 1 MB the game's text files are read to.
+QByteArray largeTextFile()
+{
+    QByteArray text = "[Public]\r\n";
+    for (int i = 0; i < largeTypes; ++i)
+        text += "Object=(Name=B.T" + QByteArray::number(i) + ",MetaClass=Engine.GameInfo)\r\n";
+    if (text.size() > 1024 * 1024)
+        qFatal("the text file is larger than the game's text files are read to");
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,11 +114,16 @@ int main(int argc, char *argv[])
     const QString game = prefix.filePath(QStringLiteral("drive_c/Unreal"));
     write(game + QStringLiteral("/System/Unreal.exe"), {});
     write(game + QStringLiteral("/Maps/SCR-CityStreet.unr"), realMap());
-    for (int i = 0; i < textFiles; ++i)
-        write(game + QStringLiteral("/System/Mod%1.int").arg(i), textFile(i));
-    const QByteArray modPackage = package();
-    for (int i = 0; i < packages; ++i)
-        write(game + QStringLiteral("/System/Mod%1.u").arg(i), modPackage);
+    const bool large = argc > 2 && qstrcmp(argv[2], "large") == 0;
+    if (large) {
+        write(game + QStringLiteral("/System/Big.int"), largeTextFile());
+    } else {
+        for (int i = 0; i < textFiles; ++i)
+            write(game + QStringLiteral("/System/Mod%1.int").arg(i), textFile(i));
+        const QByteArray modPackage = package();
+        for (int i = 0; i < packages; ++i)
+            write(game + QStringLiteral("/System/Mod%1.u").arg(i), modPackage);
+    }
     write(game + QStringLiteral("/System/Unreal.ini"), "[Core.System]\r\nPaths=..\\System\\*.u\r\nPaths=..\\Maps\\*.unr\r\n"
                                                        "[UnrealShare.DeathMatchGame]\r\nInitialBots=8\r\n");
     QDir(prefix.path()).mkpath(QStringLiteral("dosdevices"));
@@ -132,9 +151,12 @@ int main(int argc, char *argv[])
     }
     const double first = times.front();
     times.erase(times.begin());
-    std::printf("%d text files, %d packages of %d objects, %d runs on the %s platform\n", textFiles, packages,
-                objectsInAPackage, runs,
-                QGuiApplication::platformName().toUtf8().constData());
+    if (large)
+        std::printf("one text file of %d game types, %d runs on the %s platform\n", largeTypes, runs,
+                    QGuiApplication::platformName().toUtf8().constData());
+    else
+        std::printf("%d text files, %d packages of %d objects, %d runs on the %s platform\n", textFiles, packages,
+                    objectsInAPackage, runs, QGuiApplication::platformName().toUtf8().constData());
     std::printf("request to the dialog's first paint, first time:  %6.1f ms\n", first);
     std::printf("request to the dialog's first paint, again:       %6.1f ms (median)\n", median(times));
     return 0;
