@@ -12,7 +12,9 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +130,8 @@ private slots:
     void replacementMakesTheFileALinkNames_data();
     void replacementMakesTheFileALinkNames();
     void replacementKeepsOwnerAndGroup();
+    void settingsWritePastTheFileSizeLimitFails();
+    void staleTemporariesOfSettingsWritesAreRemoved();
     void replacementRefusesFilesNotTheGames_data();
     void replacementRefusesFilesNotTheGames();
     void failedRenameLeavesTheOldFile();
@@ -456,6 +460,44 @@ void TestGameFiles::replacementKeepsOwnerAndGroup()
     QCOMPARE(info.st_uid, uid_t(4321));
     QCOMPARE(info.st_gid, gid_t(4322));
     QCOMPARE(readAll(QString::fromUtf8(path)), QByteArray("new"));
+}
+
+// In a child limited to files of 64 bytes, which SIGXFSZ would end: the write fails with its
+// reason, and leaves the file and its folder as they were.
+void TestGameFiles::settingsWritePastTheFileSizeLimitFails()
+{
+    const TestTree tree;
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), deathMatchIni);
+    const Installation game = wineGame(tree);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limited{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const QString why = BotSetting::of(game, 12, false).apply();
+        ::_exit(why.endsWith(u"cannot be written: File too large") ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the child was ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readAll(tree.path(QStringLiteral("Unreal/System/Unreal.ini"))), deathMatchIni);
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("Unreal/System"))), QStringList{"Unreal.ini"});
+}
+
+// A write cut short by a kill leaves its new file beside the settings for good: the next write
+// removes those of its own pattern, and nothing else.
+void TestGameFiles::staleTemporariesOfSettingsWritesAreRemoved()
+{
+    const TestTree tree;
+    tree.file(QStringLiteral("Unreal/System/Unreal.ini"), deathMatchIni);
+    const QStringList kept{".Unreal.ini.tarnwick-abc", ".User.ini.tarnwick-ab12CD", "Unreal.ini.tarnwick-ab12CD",
+                           ".Unreal.ini.tarnwick-ab12C!"};
+    for (const QString &name : kept + QStringList{".Unreal.ini.tarnwick-ab12CD", ".Unreal.ini.tarnwick-Zz9900"})
+        tree.file(QStringLiteral("Unreal/System/") + name, QByteArray(100 * 1024, 'x'));
+    QCOMPARE(BotSetting::of(wineGame(tree), 12, false).apply(), QString());
+    QStringList expected = kept + QStringList{"Unreal.ini"};
+    expected.sort();
+    QCOMPARE(entriesOf(tree.path(QStringLiteral("Unreal/System"))), expected);
 }
 
 void TestGameFiles::replacementRefusesFilesNotTheGames_data()

@@ -1,7 +1,10 @@
 #include "platform/files/filereplacement.h"
 
 #include "platform/files/descriptor.h"
+#include "platform/files/folderreader.h"
+#include "platform/files/stopsignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -104,10 +107,43 @@ FileRead FileReplacement::read() const
     return m_target.readRegularFile(m_cap);
 }
 
+namespace {
+
+// Whether the name is one this writer gives its new files beside NAME: ".NAME.tarnwick-" and
+// the six letters and digits the system chooses.
+bool isOwnTemporary(QByteArrayView entry, QByteArrayView name)
+{
+    const QByteArray prefix = '.' + name.toByteArray() + ".tarnwick-";
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    return std::all_of(entry.end() - 6, entry.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// New files of an earlier write that was cut short: a process killed between writing one and
+// renaming it leaves it for good.
+void removeStaleTemporaries(const HostPath &file)
+{
+    KeptFolderNames names;
+    for (const KeptFolderNames::Entry &entry : names.entriesOf(file.parent())) {
+        if (!entry.isFolder && isOwnTemporary(entry.name, file.fileName())) {
+            const HostPath stale = file.parent() / entry.name;
+            struct stat info;
+            if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                ::unlink(stale.c_str());
+        }
+    }
+}
+
+} // namespace
+
 QString FileReplacement::replace(QByteArrayView bytes) const
 {
     if (const QString why = whyNot(); !why.isEmpty())
         return why;
+    const StopSignals stopping;
+    removeStaleTemporaries(m_target);
     struct stat info;
     const bool existed = ::stat(m_target.c_str(), &info) == 0;
     const mode_t mode = existed ? (info.st_mode & 07777) : mode_t(0644);
@@ -131,6 +167,10 @@ QString FileReplacement::replace(QByteArrayView bytes) const
         [[maybe_unused]] const int kept = ::fchown(file.get(), uid_t(-1), info.st_gid);
     if (::fsync(file.get()) != 0)
         return failed("cannot be flushed to the disk");
+    if (StopSignals::noted()) {
+        errno = EINTR;
+        return failed("was not replaced: the program was asked to end");
+    }
     if (::rename(temporary.constData(), m_target.c_str()) != 0)
         return failed("cannot be replaced");
     flushFolder(m_target.parent());
