@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/hostargument.h"
+#include "platform/downloads/installjournal.h"
 #include "platform/files/drivetable.h"
 #include "platform/games/installations.h"
 #include "platform/qt/qtplatform.h"
@@ -58,6 +59,9 @@ int main(int argc, char *argv[])
                    stderr);
         return 1;
     }
+    // An install cut short by a kill or a crash is taken back before anything reads the game.
+    for (const QString &line : InstallJournal::rollBackUnfinished(InstallJournal::defaultFolder()))
+        std::fprintf(stderr, "tarnwick: %s\n", qUtf8Printable(line));
     const HostEnvironment userEnvironment = HostEnvironment::ofProcess();
     preferX11();
     chooseEventLoop();

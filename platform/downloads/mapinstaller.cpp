@@ -2,9 +2,12 @@
 
 #include "platform/downloads/downloadreader.h"
 #include "platform/downloads/gamefilekinds.h"
+#include "platform/downloads/installjournal.h"
+#include "platform/downloads/logging.h"
 #include "platform/downloads/umodfile.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/filereplacement.h"
+#include "platform/files/stopsignals.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -101,9 +104,10 @@ constexpr qint64 writtenBackAtOnce = 256 * 1024;
 class Unpacking
 {
 public:
-    Unpacking(const InstallPlaces &places, const HostPath &download)
+    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &journals)
         : m_places(places)
         , m_downloadName(nameOf(download))
+        , m_journal(journals)
     {
         struct stat status {};
         const qint64 size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
@@ -115,10 +119,12 @@ public:
     {
         DownloadReader::Entry entry;
         QString failure;
-        while (!m_refused && reader.next(entry, failure))
+        while (!m_refused && !StopSignals::noted() && reader.next(entry, failure))
             take(reader, entry);
         if (!failure.isEmpty())
             refuse(m_downloadName, failure);
+        if (StopSignals::noted())
+            refuse(m_downloadName, askedToEnd());
         if (!m_refused && m_files == 0) {
             m_outcome.lines.append(QStringLiteral("nothing to install in %1").arg(m_downloadName));
             m_outcome.complete = false;
@@ -130,6 +136,7 @@ public:
             m_outcome.lines.append(QStringLiteral("skipped %1: nothing of it was installed").arg(m_downloadName));
             m_outcome.complete = false;
         }
+        m_journal.ended();
         return m_outcome;
     }
 
@@ -239,6 +246,7 @@ private:
         if (!fd)
             return fail(QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
         m_temporaries.append(waiting.temporary);
+        m_journal.temporaryMade(waiting.temporary, waiting.destination);
         QString failure;
         const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
         if (written < 0)
@@ -303,6 +311,7 @@ private:
             if (::mkdir(folder.c_str(), 0777) != 0)
                 return false;
             m_madeFolders.append(folder);
+            m_journal.folderMade(folder);
         }
         m_knownFolders.insert(folder);
         return true;
@@ -329,13 +338,16 @@ private:
         }
         if (const QString why = flushEveryFile(); !why.isEmpty())
             return;
+        m_journal.beforePlacing();
         QList<HostPath> placed;
         for (const Waiting &waiting : std::as_const(m_waiting)) {
-            if (!renameWithoutReplacing(waiting.temporary, waiting.destination)) {
+            const bool stopped = StopSignals::noted();
+            if (stopped || !renameWithoutReplacing(waiting.temporary, waiting.destination)) {
                 const int error = errno;
                 for (const HostPath &destination : std::as_const(placed))
                     ::unlink(destination.c_str());
-                return refuse(waiting.name, QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
+                return refuse(stopped ? m_downloadName : waiting.name,
+                              stopped ? askedToEnd() : QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
             }
             placed.append(waiting.destination);
             m_temporaries.removeOne(waiting.temporary);
@@ -370,6 +382,8 @@ private:
         }
         return {};
     }
+
+    static QString askedToEnd() { return QStringLiteral("the program was asked to end"); }
 
     void skip(const QString &name, const QString &why)
     {
@@ -414,6 +428,7 @@ private:
     QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
     InstallOutcome m_outcome;
+    InstallJournal m_journal; // ends after undo(): what it lists is gone by then
 };
 
 // A download of which nothing was read.
@@ -430,11 +445,15 @@ InstallOutcome MapInstaller::install(const HostPath &download)
     const std::unique_ptr<DownloadReader> reader = DownloadReader::open(download, failure);
     if (!reader)
         return skipped(download, failure);
-    return Unpacking(m_places, download).run(*reader);
+    // Declared first, it ends last: a stop asked for ends the process once all is taken back.
+    const StopSignals stopping;
+    return Unpacking(m_places, download, InstallJournal::defaultFolder()).run(*reader);
 }
 
 InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads)
 {
+    for (const QString &line : InstallJournal::rollBackUnfinished(InstallJournal::defaultFolder()))
+        qCInfo(downloadsLog).noquote() << line;
     QString failure = QStringLiteral("no installation of the game was found");
     const std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
     InstallOutcome outcome;

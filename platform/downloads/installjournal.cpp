@@ -1,0 +1,177 @@
+#include "platform/downloads/installjournal.h"
+
+#include "platform/files/filereplacement.h"
+#include "platform/files/hostenvironment.h"
+
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A record is a line of fields separated by blanks, each path in Base64: a path may hold any
+// byte but NUL.
+QByteArray field(const HostPath &path)
+{
+    return path.bytes().toBase64();
+}
+
+HostPath pathOf(const QByteArray &field)
+{
+    return HostPath(QByteArray::fromBase64(field));
+}
+
+QByteArray identityOf(const struct stat &info)
+{
+    return QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino));
+}
+
+// The file's device and inode, when it is a regular file: what a rename keeps, so that a file
+// placed by an install is told from another of the same name.
+QByteArray identityOf(const HostPath &file)
+{
+    struct stat info;
+    return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? identityOf(info) : QByteArray();
+}
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// The folder and those above it that are missing, the user's alone.
+bool madeWithParents(const HostPath &folder)
+{
+    if (folder.isFolder())
+        return true;
+    if (folder.parent() == folder || !madeWithParents(folder.parent()))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+void removeIfOwn(const HostPath &file, const QByteArray &identity, QStringList &told)
+{
+    if (!identity.isEmpty() && identityOf(file) == identity && ::unlink(file.c_str()) == 0)
+        told << QStringLiteral("removed %1, left by an install cut short").arg(file.text());
+}
+
+// Takes back one journal's install, newest first.
+void rollBack(const QByteArray &journal, QStringList &told)
+{
+    QList<QByteArray> records = journal.split('\n');
+    for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        const QList<QByteArray> fields = record->split(' ');
+        if (fields.size() == 5 && fields[0] == "T") {
+            const QByteArray identity = fields[3] + ' ' + fields[4];
+            removeIfOwn(pathOf(fields[1]), identity, told);
+            removeIfOwn(pathOf(fields[2]), identity, told);
+        } else if (fields.size() == 2 && fields[0] == "F") {
+            const HostPath folder = pathOf(fields[1]);
+            if (::rmdir(folder.c_str()) == 0)
+                told << QStringLiteral("removed the folder %1, made by an install cut short").arg(folder.text());
+        }
+    }
+}
+
+} // namespace
+
+InstallJournal::InstallJournal(HostPath folder)
+    : m_folder(std::move(folder))
+{
+}
+
+InstallJournal::~InstallJournal()
+{
+    ended();
+}
+
+bool InstallJournal::open()
+{
+    if (m_fd || m_failed)
+        return bool(m_fd);
+    m_failed = true;
+    if (m_folder.isEmpty() || !madeWithParents(m_folder))
+        return false;
+    const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    m_file = m_folder / QByteArray("install-" + QByteArray::number(::getpid()) + '-' + suffix + ".journal");
+    m_fd = Descriptor(::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    if (!m_fd)
+        return false;
+    // Held while this process lives: a journal whose lock can be taken is an install's that
+    // has gone.
+    ::flock(m_fd.get(), LOCK_EX);
+    flushFolder(m_folder);
+    m_failed = false;
+    return true;
+}
+
+void InstallJournal::append(QByteArray record)
+{
+    record += '\n';
+    if (open() && !writeAll(m_fd.get(), record))
+        m_failed = true;
+}
+
+void InstallJournal::temporaryMade(const HostPath &temporary, const HostPath &destination)
+{
+    const QByteArray identity = identityOf(temporary);
+    if (!identity.isEmpty())
+        append("T " + field(temporary) + ' ' + field(destination) + ' ' + identity);
+}
+
+void InstallJournal::folderMade(const HostPath &folder)
+{
+    append("F " + field(folder));
+}
+
+void InstallJournal::beforePlacing()
+{
+    if (m_fd)
+        ::fdatasync(m_fd.get());
+}
+
+void InstallJournal::ended()
+{
+    if (!m_fd)
+        return;
+    ::unlink(m_file.c_str());
+    m_fd.reset();
+}
+
+QStringList InstallJournal::rollBackUnfinished(const HostPath &folder)
+{
+    QStringList told;
+    KeptFolderNames names;
+    for (const KeptFolderNames::Entry &entry : names.entriesOf(folder)) {
+        if (entry.isFolder || !entry.name.startsWith("install-") || !entry.name.endsWith(".journal"))
+            continue;
+        const HostPath file = folder / entry.name;
+        const Descriptor fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // its install still runs
+        const FileRead read = file.readRegularFile(64 * 1024 * 1024);
+        if (read)
+            rollBack(read.bytes, told);
+        ::unlink(file.c_str());
+    }
+    return told;
+}
+
+HostPath InstallJournal::defaultFolder()
+{
+    const HostEnvironment environment = HostEnvironment::ofProcess();
+    const QByteArray dataHome = environment.value("XDG_DATA_HOME");
+    const HostPath data = dataHome.startsWith('/') ? HostPath(dataHome) : HostPath(environment.value("HOME")) / ".local/share";
+    return data / "Tarnwick/journal";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/files/descriptor.h"
+#include "platform/files/hostpath.h"
+
+#include <QStringList>
+
+// What an install has put in the player's folders, written down as it goes, so that an install
+// cut short (the process killed, the machine stopped) is taken back by the next: each new file
+// under its temporary name with the name it goes to, and each folder made. The file of an
+// unfinished install stays in the journals' folder, locked while its process lives. Before its
+// first file is renamed into place, the journal is on the disk.
+class InstallJournal
+{
+public:
+    // A journal of its own in the folder, made when needed; without one (the folder cannot be
+    // made) the install goes on unjournalled.
+    explicit InstallJournal(HostPath folder);
+    ~InstallJournal();
+    InstallJournal(const InstallJournal &) = delete;
+    InstallJournal &operator=(const InstallJournal &) = delete;
+
+    void temporaryMade(const HostPath &temporary, const HostPath &destination);
+    void folderMade(const HostPath &folder);
+    // Flushes what is written so far: the renames may begin.
+    void beforePlacing();
+    // The install ended, placed whole or taken back: its journal goes.
+    void ended();
+
+    // Takes back every install in the folder whose process has gone: the files it placed,
+    // where they are still its own, its temporary files, the folders it made while empty.
+    // Returns a line for each thing removed.
+    static QStringList rollBackUnfinished(const HostPath &folder);
+    // $XDG_DATA_HOME/Tarnwick/journal, else ~/.local/share/Tarnwick/journal.
+    static HostPath defaultFolder();
+
+private:
+    bool open();
+    void append(QByteArray record);
+
+    HostPath m_folder;
+    HostPath m_file;
+    Descriptor m_fd;
+    bool m_failed = false;
+};

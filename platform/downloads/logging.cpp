@@ -1,0 +1,3 @@
+#include "platform/downloads/logging.h"
+
+Q_LOGGING_CATEGORY(downloadsLog, "tarnwick.downloads", QtInfoMsg)
