@@ -17,6 +17,8 @@
 #include <clocale>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ArchiveFormat)
 Q_DECLARE_METATYPE(DownloadEntries)
@@ -28,6 +30,8 @@ class TestDownloads : public QObject
 {
     Q_OBJECT
 private slots:
+    // The installs' journals go to a folder of the test's own.
+    void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path())); }
     void entryPaths_data();
     void entryPaths();
     void everyFileLandsWhereTheGameLooks_data();
@@ -42,7 +46,12 @@ private slots:
     void hostileDownloadsAreRefused();
     void fullDiskLeavesTheInstallationAsItWas();
     void failedRenameTakesBackEveryRename();
+    void interruptedInstallIsTakenBack_data();
+    void interruptedInstallIsTakenBack();
     void withoutAnInstallationNothingIsInstalled();
+
+private:
+    QTemporaryDir m_data;
 };
 
 namespace {
@@ -482,7 +491,7 @@ void TestDownloads::fullDiskLeavesTheInstallationAsItWas()
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const rlimit limited{64 * 1024, old.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The install ignores SIGXFSZ itself, so that the write fails with its reason.
     setrlimit(RLIMIT_FSIZE, &limited);
     const InstallOutcome outcome = game.install(download);
     setrlimit(RLIMIT_FSIZE, &old);
@@ -503,6 +512,52 @@ void TestDownloads::failedRenameTakesBackEveryRename()
     QCOMPARE(outcome.lines, (QStringList{"skipped C.utx: it could not be put in place: Input/output error",
                                          "skipped Four.zip: nothing of it was installed"}));
     QCOMPARE(game.listing(), before);
+}
+
+void TestDownloads::interruptedInstallIsTakenBack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("atOnce"); // taken back before the process ends, else by the next install
+
+    QTest::newRow("killed at its third rename") << int(SIGKILL) << false;
+    QTest::newRow("asked to end at its third rename") << int(SIGTERM) << true;
+    QTest::newRow("interrupted at its third rename") << int(SIGINT) << true;
+}
+
+// Run with a signal raised at the third rename: an install that may take back what it did does
+// so, then ends as the signal asks; one killed is taken back by the next install, from its
+// journal. Either way the installation is as it was, and no journal is left.
+void TestDownloads::interruptedInstallIsTakenBack()
+{
+    if (qgetenv("TARNWICK_FAIL") != "signal-at-rename")
+        QSKIP("runs with a signal at the third rename (CTest: downloads_interrupted)");
+    QFETCH(int, signal);
+    QFETCH(bool, atOnce);
+    TestTree tree;
+    const Game game(tree);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
+    qputenv("TARNWICK_SIGNAL", QByteArray::number(signal));
+    const DownloadEntries entries{file("A.unr", "a"), file("B.unr", "b"), file("C.utx", "c"),
+                                  file("D.uax", "d"), file("E.umx", "e"), file("ReadMe.txt", "f")};
+    const QString download = downloadFile(tree, "Six.zip", archiveOf(ArchiveFormat::Zip, entries));
+    const QStringList before = game.listing();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        game.install(download);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    const QString journals = tree.path("data/Tarnwick/journal");
+    if (!atOnce) {
+        QVERIFY(game.listing() != before);
+        QCOMPARE(QDir(journals).entryList(QDir::Files).size(), 1);
+        installDownloads(&game.installation, {});
+    }
+    QCOMPARE(game.listing(), before);
+    QCOMPARE(QDir(journals).entryList(QDir::Files), QStringList());
 }
 
 void TestDownloads::withoutAnInstallationNothingIsInstalled()

@@ -5,10 +5,15 @@
 //                  unset), as when a process limit is reached after start-up;
 //   rename         every rename fails, as on a disk that fails between a write and its rename;
 //                  with TARNWICK_RENAMES_ALLOWED set, only those after the first so many.
+//   signal-at-rename
+//                  the rename after the first TARNWICK_RENAMES_ALLOWED raises the signal
+//                  TARNWICK_SIGNAL (9 when unset) first, as a kill or a stop asked for at that
+//                  moment.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@ pid_t firstProcess = 0;
 bool failForksInChildren = false;
 bool failThreads = false;
 bool failRenames = false;
+bool signalAtRename = false;
 int threadsAllowed = 0;
 int renamesAllowed = 0;
 ForkFunction realFork = nullptr;
@@ -40,6 +46,7 @@ __attribute__((constructor)) void chooseFailures()
     failForksInChildren = chosen && std::strcmp(chosen, "fork-in-child") == 0;
     failThreads = chosen && std::strcmp(chosen, "threads") == 0;
     failRenames = chosen && std::strcmp(chosen, "rename") == 0;
+    signalAtRename = chosen && std::strcmp(chosen, "signal-at-rename") == 0;
     if (const char *allowed = std::getenv("TARNWICK_THREADS_ALLOWED"))
         threadsAllowed = std::atoi(allowed);
     if (const char *allowed = std::getenv("TARNWICK_RENAMES_ALLOWED"))
@@ -72,6 +79,9 @@ namespace {
 
 bool renameFails()
 {
+    // The signal is read when it is raised: a test's child may choose its own.
+    if (signalAtRename && __atomic_fetch_sub(&renamesAllowed, 1, __ATOMIC_SEQ_CST) == 0)
+        ::raise(std::atoi(std::getenv("TARNWICK_SIGNAL") ? std::getenv("TARNWICK_SIGNAL") : "9"));
     if (!failRenames || __atomic_fetch_sub(&renamesAllowed, 1, __ATOMIC_SEQ_CST) > 0)
         return false;
     errno = EIO;
