@@ -74,8 +74,13 @@ class TestDownloadInstall : public QObject
 {
     Q_OBJECT
 private slots:
+    // The installs' journals go to a folder of the test's own.
+    void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path())); }
     void dropsAreTakenOnlyOfLocalFilesAndNotDuringASearch();
     void droppedFilesAreInstalledToldAndListed();
+
+private:
+    QTemporaryDir m_data;
 };
 
 void TestDownloadInstall::dropsAreTakenOnlyOfLocalFilesAndNotDuringASearch()
