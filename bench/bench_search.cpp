@@ -1,9 +1,10 @@
 // The drive search against a one-pass walker of the same folders, side by side in one run:
 // the search alone, the search with the live window (offscreen, pumping after every
-// subfolder), find and fdfind for reference; the live window on a virtual desktop with a
-// screen reader listening; and, where the kernel's caches may be emptied, both from a cold cache.
+// subfolder), find and fdfind for reference; the live window on a virtual desktop with a window
+// manager (a real X server, as players have), and there with a screen reader listening; and,
+// where the kernel's caches may be emptied, both from a cold cache.
 // Usage: bench_search [TREE-FOLDER] [RUNS] [warm|walker|search|live]
-// ("warm" leaves out the cold and screen-reader runs; the others run only that part, for profiling)
+// ("warm" leaves out the cold and desktop runs; the others run only that part, for profiling)
 #include "benchtree.h"
 #include "platform/files/enumeratingplatform.h"
 #include "platform/files/filesystem.h"
@@ -138,18 +139,21 @@ struct LiveWindow
     MapWindow window = form.mapWindow();
 };
 
-// In a process of its own on a virtual desktop with a screen reader listening: the walker and
-// the live window, alternately. Prints one line per run for the run below to read.
-int walkerAndLiveForTheScreenReader(const QString &root, const DriveTable &drives, int runs)
+// In a process of its own on a virtual desktop, a screen reader listening where one is asked
+// for: the walker and the live window, alternately. Prints one line per run for the run below to
+// read.
+int walkerAndLiveOnTheDesktop(const QString &root, const DriveTable &drives, int runs, bool screenReader)
 {
     // The bridge to the accessibility bus comes up as the first window does.
     LiveWindow(drives).search();
-    QDeadlineTimer deadline(5000);
-    while (!QAccessible::isActive() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!QAccessible::isActive()) {
-        std::printf("accessibility is not active\n");
-        return 1;
+    if (screenReader) {
+        QDeadlineTimer deadline(5000);
+        while (!QAccessible::isActive() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QAccessible::isActive()) {
+            std::printf("accessibility is not active\n");
+            return 1;
+        }
     }
     Walker walker;
     walker.walk(QFile::encodeName(root));
@@ -162,16 +166,16 @@ int walkerAndLiveForTheScreenReader(const QString &root, const DriveTable &drive
     return 0;
 }
 
-struct ScreenReaderRun
+struct DesktopRun
 {
     std::vector<double> walker;
     std::vector<double> live;
     QString skipped; // why, when it did not run
 };
 
-ScreenReaderRun runWithScreenReader(const QString &folder, int runs)
+DesktopRun runOnTheDesktop(const QString &folder, int runs, bool screenReader)
 {
-    ScreenReaderRun result;
+    DesktopRun result;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         result.skipped = QStringLiteral("no Xvfb");
         return result;
@@ -181,9 +185,15 @@ ScreenReaderRun runWithScreenReader(const QString &folder, int runs)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TARNWICK_DESKTOP_SCRIPT),
-                  {QStringLiteral(TARNWICK_SCREEN_READER_SCRIPT), QCoreApplication::applicationFilePath(), folder,
-                   QString::number(runs), QStringLiteral("screen-reader")});
+    QStringList command{QCoreApplication::applicationFilePath(), folder, QString::number(runs),
+                        screenReader ? QStringLiteral("screen-reader") : QStringLiteral("desktop")};
+    // The desktop turns the accessibility bridge on for its tests; a player's has it off unless
+    // an assistive program listens.
+    if (screenReader)
+        command.prepend(QStringLiteral(TARNWICK_SCREEN_READER_SCRIPT));
+    else
+        command = QStringList{QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")} + command;
+    process.start(QStringLiteral(TARNWICK_DESKTOP_SCRIPT), command);
     process.waitForFinished(-1);
     const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n');
     for (const QString &line : lines) {
@@ -206,7 +216,8 @@ int main(int argc, char *argv[])
 {
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const bool forScreenReader = only == u"screen-reader";
-    if (!forScreenReader)
+    const bool onTheDesktop = forScreenReader || only == u"desktop";
+    if (!onTheDesktop)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     chooseEventLoop(); // as the program does
     QApplication app(argc, argv);
@@ -216,8 +227,8 @@ int main(int argc, char *argv[])
     DriveTable drives;
     drives.setDrive(u'C', root);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    if (forScreenReader)
-        return walkerAndLiveForTheScreenReader(root, drives, runs);
+    if (onTheDesktop)
+        return walkerAndLiveOnTheDesktop(root, drives, runs, forScreenReader);
     if (only == u"walker") {
         Walker walker;
         for (int run = 0; run < runs; ++run)
@@ -266,8 +277,8 @@ int main(int argc, char *argv[])
         cold = cold && dropCaches();
         coldSearchTimes.push_back(timeOnce([&] { searchedCold = searchAlone(drives); }));
     }
-    const ScreenReaderRun screenReader = warmOnly ? ScreenReaderRun{{}, {}, QStringLiteral("warm runs only")}
-                                                  : runWithScreenReader(folder, runs);
+    const DesktopRun desktop = warmOnly ? DesktopRun{{}, {}, QStringLiteral("warm runs only")} : runOnTheDesktop(folder, runs, false);
+    const DesktopRun screenReader = warmOnly ? DesktopRun{{}, {}, QStringLiteral("warm runs only")} : runOnTheDesktop(folder, runs, true);
 
     const QStringList expected = asDrivePaths(walked, root.toLower());
     const bool same = expected == searched && expected == searchedLive && (!cold || expected == searchedCold);
@@ -280,10 +291,17 @@ int main(int argc, char *argv[])
     report("find -iname '*.unr' (reference)", median(findTimes), base);
     if (!fdTimes.empty())
         report("fdfind (reference, threaded)", median(fdTimes), base);
-    if (screenReader.skipped.isEmpty()) {
-        const double desktopBase = median(screenReader.walker);
+    if (desktop.skipped.isEmpty()) {
+        const double desktopBase = median(desktop.walker);
         report("walker, on the virtual desktop", desktopBase, desktopBase);
-        report("live window, screen reader listening", median(screenReader.live), desktopBase);
+        report("live window on the virtual desktop", median(desktop.live), desktopBase);
+    } else {
+        std::printf("live window on the virtual desktop: skipped (%s)\n", qPrintable(desktop.skipped));
+    }
+    if (screenReader.skipped.isEmpty()) {
+        const double readerBase = median(screenReader.walker);
+        report("walker, on the desktop with a screen reader", readerBase, readerBase);
+        report("live window, screen reader listening", median(screenReader.live), readerBase);
     } else {
         std::printf("live window with a screen reader: skipped (%s)\n", qPrintable(screenReader.skipped));
     }
