@@ -150,7 +150,7 @@ private:
         m_launcher.setStarter([](const HostPath &program, const QList<QByteArray> &arguments, const HostEnvironment &,
                                  const HostPath &folder) {
             printBytes(stdout, program.bytes());
-            printBytes(stdout, folder.isEmpty() ? QFile::encodeName(QDir::currentPath()) : folder.bytes());
+            printBytes(stdout, folder.isEmpty() ? HostPath::currentFolder().bytes() : folder.bytes());
             for (const QByteArray &argument : arguments)
                 printBytes(stdout, argument);
             return true;

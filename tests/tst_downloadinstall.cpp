@@ -1,3 +1,4 @@
+#include "ui/downloadinstall.h"
 #include "modalhelper.h"
 #include "testtree.h"
 #include "platform/files/drivetable.h"
@@ -78,6 +79,7 @@ private slots:
     void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path())); }
     void dropsAreTakenOnlyOfLocalFilesAndNotDuringASearch();
     void droppedFilesAreInstalledToldAndListed();
+    void droppedNamesKeepTheirBytes();
 
 private:
     QTemporaryDir m_data;
@@ -128,6 +130,18 @@ void TestDownloadInstall::droppedFilesAreInstalledToldAndListed()
     QTRY_VERIFY(fixture.form->isVisible());
     QVERIFY(fixture.listed(QStringLiteral("DM-New.unr")));
     QVERIFY(QFile::exists(fixture.tree.path(QStringLiteral("drive_c/Unreal/Textures/Pack34.utx"))));
+}
+
+// A file manager hands a folder named in Latin-1 over as its escaped bytes.
+void TestDownloadInstall::droppedNamesKeepTheirBytes()
+{
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 "# dropped\r\nfile:///downloads/Caf%E9.zip\r\nfile:///downloads/DM-%C3%9Cber.zip\r\nhttps://example.org/x.zip\r\n");
+    QList<QByteArray> files;
+    for (const HostPath &file : DownloadInstall::filesOf(data))
+        files << file.bytes();
+    QCOMPARE(files, (QList<QByteArray>{"/downloads/Caf\xE9.zip", "/downloads/DM-\xC3\x9C" "ber.zip"}));
 }
 
 QTEST_MAIN(TestDownloadInstall)

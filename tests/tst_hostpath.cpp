@@ -18,6 +18,9 @@ private slots:
     void parentAndNameAfterALink();
     void readRegularFile_data();
     void readRegularFile();
+    void fileAddresses_data();
+    void fileAddresses();
+    void currentFolderKeepsItsBytes();
 };
 
 namespace {
@@ -116,6 +119,45 @@ void TestHostPath::readRegularFile()
     QCOMPARE(read.bytes, bytes);
     QCOMPARE(read.why(cap).isEmpty(), failure == FileRead::Failure::None);
     QVERIFY(counted <= cap + 1);
+}
+
+// A drop's addresses: a name in Latin-1 keeps its bytes, where QUrl would turn them into
+// replacement characters.
+void TestHostPath::fileAddresses_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("path"); // empty: no local file
+
+    QTest::newRow("UTF-8") << QByteArray("file:///downloads/Caf%C3%A9.zip") << QByteArray("/downloads/Caf\xC3\xA9.zip");
+    QTest::newRow("Latin-1") << QByteArray("file:///downloads/Caf%E9.zip") << QByteArray("/downloads/Caf\xE9.zip");
+    QTest::newRow("localhost") << QByteArray("file://localhost/x/DM-Foo.zip") << QByteArray("/x/DM-Foo.zip");
+    QTest::newRow("no host part") << QByteArray("file:/x/DM%20Foo.zip") << QByteArray("/x/DM Foo.zip");
+    QTest::newRow("another host") << QByteArray("file://server/x/DM-Foo.zip") << QByteArray();
+    QTest::newRow("the web") << QByteArray("https://example.org/DM-Foo.zip") << QByteArray();
+    QTest::newRow("a NUL") << QByteArray("file:///x/DM%00Foo.zip") << QByteArray();
+    QTest::newRow("relative") << QByteArray("file:x/DM-Foo.zip") << QByteArray();
+}
+
+void TestHostPath::fileAddresses()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, path);
+    const std::optional<HostPath> file = HostPath::fromFileAddress(address);
+    QCOMPARE(file ? file->bytes() : QByteArray(), path);
+}
+
+// A relative file named on the command line, started in a folder named in Latin-1.
+void TestHostPath::currentFolderKeepsItsBytes()
+{
+    const TestTree tree;
+    const QByteArray folder = QFile::encodeName(tree.path()) + "/Caf\xE9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const HostPath before = HostPath::currentFolder();
+    QCOMPARE(::chdir(folder.constData()), 0);
+    const HostPath current = HostPath::currentFolder();
+    QCOMPARE(::chdir(before.c_str()), 0);
+    QCOMPARE(current.fileName(), QByteArray("Caf\xE9"));
+    QCOMPARE(current.canonical(), HostPath(folder).canonical());
 }
 
 QTEST_GUILESS_MAIN(TestHostPath)

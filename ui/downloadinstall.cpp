@@ -16,9 +16,23 @@ DownloadInstall::DownloadInstall(QtPlatform &platform, WindowOps &window, FileVi
 {
 }
 
+// The local files of a drop, by the bytes of their names: the list's own addresses are read, since
+// a name that is not UTF-8 (a folder named in Latin-1) would lose its bytes on the way through
+// QUrl. A drop without such a list (from within Qt) is taken through its URLs.
 QList<HostPath> DownloadInstall::filesOf(const QMimeData &data)
 {
     QList<HostPath> files;
+    const QByteArray list = data.data(QStringLiteral("text/uri-list"));
+    if (!list.isEmpty()) {
+        for (const QByteArray &line : list.split('\n')) {
+            const QByteArray address = line.trimmed();
+            if (address.startsWith('#'))
+                continue;
+            if (const std::optional<HostPath> file = HostPath::fromFileAddress(address))
+                files.append(*file);
+        }
+        return files;
+    }
     for (const QUrl &url : data.urls()) {
         if (url.isLocalFile())
             files.append(HostPath(QFile::encodeName(url.toLocalFile())));

@@ -261,3 +261,34 @@ const QList<KeptFolderNames::Entry> &KeptFolderNames::entriesOf(const HostPath &
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     return entries;
 }
+
+std::optional<HostPath> HostPath::fromFileAddress(QByteArrayView address)
+{
+    if (!address.startsWith("file:"))
+        return std::nullopt;
+    QByteArrayView rest = address.sliced(5);
+    if (rest.startsWith("//")) {
+        rest = rest.sliced(2);
+        const qsizetype slash = rest.indexOf('/');
+        const QByteArrayView host = slash < 0 ? rest : rest.first(slash);
+        if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        rest = slash < 0 ? QByteArrayView() : rest.sliced(slash);
+    }
+    const QByteArray path = QByteArray::fromPercentEncoding(rest.toByteArray());
+    if (!path.startsWith('/') || path.contains('\0'))
+        return std::nullopt;
+    return HostPath(path);
+}
+
+HostPath HostPath::currentFolder()
+{
+    QByteArray folder(4096, Qt::Uninitialized);
+    while (!::getcwd(folder.data(), size_t(folder.size()))) {
+        if (errno != ERANGE || folder.size() > 1024 * 1024)
+            return {};
+        folder.resize(folder.size() * 2);
+    }
+    folder.truncate(qsizetype(std::strlen(folder.constData())));
+    return HostPath(folder);
+}

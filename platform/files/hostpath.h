@@ -24,6 +24,11 @@ public:
     explicit HostPath(QByteArray bytes) : m_bytes(std::move(bytes)) {}
     // A path the program wrote as text (the mapping's text, or plain text).
     static HostPath fromText(QStringView text) { return HostPath(HostNames::toBytes(text)); }
+    // The local file a "file:" address names ("file:///downloads/Caf%E9.zip"), its escapes
+    // turned back into the bytes they stand for; nothing for another scheme or host.
+    static std::optional<HostPath> fromFileAddress(QByteArrayView address);
+    // The folder the process works in, as the system gives it; empty when it cannot tell.
+    static HostPath currentFolder();
 
     const QByteArray &bytes() const { return m_bytes; }
     const char *c_str() const { return m_bytes.constData(); }
