@@ -40,6 +40,8 @@ private slots:
     void filesThereAlready_data();
     void filesThereAlready();
     void modInstallerPathsAreHonouredWhereTheyFit();
+    void onlyBuiltInDecompressors_data();
+    void onlyBuiltInDecompressors();
     void zipNamesInAnyLocale_data();
     void zipNamesInAnyLocale();
     void hostileDownloadsAreRefused_data();
@@ -361,6 +363,64 @@ void TestDownloads::filesThereAlready()
     if (!installed)
         QCOMPARE(game.listing(), before);
     QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+}
+
+void TestDownloads::onlyBuiltInDecompressors_data()
+{
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<QStringList>("lines");
+
+    // A tar of the map, compressed by libarchive's own writers.
+    const auto compressedTar = [](const char *filter) {
+        archive *writer = archive_write_new();
+        archive_write_set_format_pax_restricted(writer);
+        archive_write_add_filter_by_name(writer, filter);
+        QByteArray out(8 * 1024 * 1024, Qt::Uninitialized);
+        size_t used = 0;
+        archive_write_open_memory(writer, out.data(), size_t(out.size()), &used);
+        const QByteArray map = realMap();
+        archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, "Maps/SCR-CityStreet.unr");
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, map.size());
+        archive_write_header(writer, entry);
+        archive_write_data(writer, map.constData(), size_t(map.size()));
+        archive_entry_free(entry);
+        archive_write_close(writer);
+        archive_write_free(writer);
+        out.truncate(qsizetype(used));
+        return out;
+    };
+    for (const char *filter : {"gzip", "bzip2", "xz", "lzma", "zstd"})
+        QTest::newRow(filter) << compressedTar(filter) << QStringList{"installed Maps/SCR-CityStreet.unr"};
+    const QString refused = QStringLiteral("skipped Pack.zip: it needs an outside program to unpack, which Tarnwick never starts");
+    // Each compression's own header, as its program writes it.
+    const auto headed = [](const char *header, int length) -> QByteArray { return QByteArray(header, length) + QByteArray(200, '\x01'); };
+    QTest::newRow("lrzip") << headed("LRZI\x00\x06", 6) << QStringList{refused};
+    QTest::newRow("lzop") << headed("\x89LZO\x00\r\n\x1a\n", 9) << QStringList{refused};
+    QTest::newRow("grzip") << headed("GRZipII\x00\x02\x04:)", 12) << QStringList{refused};
+}
+
+// Reading a download never starts a program: the stand-ins of the outside decompressors on the
+// search path would leave a mark.
+void TestDownloads::onlyBuiltInDecompressors()
+{
+    QFETCH(QByteArray, download);
+    QFETCH(QStringList, lines);
+    TestTree tree;
+    const Game game(tree);
+    for (const char *program : {"lrzip", "lzop", "grzip", "lz4", "gzip", "xz", "zstd", "bzip2"}) {
+        const QString stub = QStringLiteral("bin/") + QLatin1String(program);
+        tree.file(stub, "#!/bin/sh\ntouch \"" + QFile::encodeName(tree.path("ran")) + "\"\ncat\n");
+        QFile::setPermissions(tree.path(stub), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tree.path("bin")) + ':' + path);
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Pack.zip", download));
+    qputenv("PATH", path);
+    QCOMPARE(outcome.lines, lines);
+    QVERIFY(!QFile::exists(tree.path("ran")));
 }
 
 void TestDownloads::zipNamesInAnyLocale_data()

@@ -4,6 +4,7 @@
 #include "platform/downloads/umodfile.h"
 #include "platform/files/descriptor.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -175,7 +176,16 @@ public:
     bool open(QString &failure)
     {
         const ThreadLocale utf8(m_utf8);
-        archive_read_support_filter_all(m_archive);
+        // The compressions libarchive undoes with a library of its own. Any other it would hand
+        // to an outside program found on the search path, which a download must never start;
+        // a filter that says it would (ARCHIVE_WARN) refuses the download.
+        for (const auto support : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_xz,
+                                   archive_read_support_filter_lzma, archive_read_support_filter_zstd}) {
+            if (support(m_archive) != ARCHIVE_OK) {
+                failure = QStringLiteral("this system's libarchive needs an outside program to unpack");
+                return false;
+            }
+        }
         archive_read_support_format_zip(m_archive);
         archive_read_set_format_option(m_archive, "zip", "hdrcharset", "CP437");
         archive_read_support_format_7zip(m_archive);
@@ -184,7 +194,8 @@ public:
         archive_read_support_format_tar(m_archive);
         archive_read_support_format_gnutar(m_archive);
         if (archive_read_open_fd(m_archive, m_file.get(), 1 << 16) != ARCHIVE_OK) {
-            failure = QStringLiteral("not an archive Tarnwick can read (%1)").arg(errorText());
+            failure = needsAnOutsideProgram() ? QStringLiteral("it needs an outside program to unpack, which Tarnwick never starts")
+                                              : QStringLiteral("not an archive Tarnwick can read (%1)").arg(errorText());
             return false;
         }
         return true;
@@ -248,6 +259,16 @@ public:
     }
 
 private:
+    // Whether the file starts as the compressions do that libarchive leaves to outside programs.
+    bool needsAnOutsideProgram() const
+    {
+        static constexpr QByteArrayView signatures[] = {"LRZI", "\x89LZO", "GRZipII"}; // lrzip, lzop, grzip
+        char start[16] = {};
+        const ssize_t got = ::pread(m_file.get(), start, sizeof start, 0);
+        const QByteArrayView head(start, got < 0 ? 0 : got);
+        return std::any_of(std::begin(signatures), std::end(signatures), [head](QByteArrayView signature) { return head.startsWith(signature); });
+    }
+
     static Kind kindOf(archive_entry *header)
     {
         if (archive_entry_hardlink(header))
