@@ -6,6 +6,7 @@
 
 InstallPlaces::InstallPlaces(const HostPath &gameFolder, const QList<Folder> &searchFolders, PackageIndex index)
     : m_game(gameFolder.canonical())
+    , m_gameAsGiven(gameFolder.resolved())
     , m_index(std::move(index))
 {
     for (const Folder &search : searchFolders) {
@@ -30,12 +31,21 @@ std::optional<InstallPlaces> InstallPlaces::of(const Installation &game, QString
     return InstallPlaces(game.gameFolder, folders, *index);
 }
 
-// The folder with every link resolved, when it lies below the game folder.
+// The folder with every link resolved, when it lies below the game folder: by its path as the
+// settings reach it, so that a folder the player made a link to another disk (Maps, Help) is
+// followed, or else with its links resolved.
 std::optional<InstallPlaces::Kept> InstallPlaces::inside(const HostPath &folder) const
 {
     const HostPath real = folder.canonical();
+    if (m_game.isEmpty() || real.isEmpty())
+        return std::nullopt;
+    for (const HostPath &game : {m_gameAsGiven, m_game}) {
+        const QByteArray prefix = game.bytes() + '/';
+        if (folder.bytes().startsWith(prefix))
+            return Kept{real, folder.bytes().mid(prefix.size())};
+    }
     const QByteArray prefix = m_game.bytes() + '/';
-    if (m_game.isEmpty() || !real.bytes().startsWith(prefix))
+    if (!real.bytes().startsWith(prefix))
         return std::nullopt;
     return Kept{real, real.bytes().mid(prefix.size())};
 }

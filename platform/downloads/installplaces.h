@@ -11,7 +11,8 @@
 struct Installation;
 
 // Where the files of a download go in one installation: each package by its extension into the
-// first folder of the game's search paths for it that lies inside the game folder (.unr into
+// first folder of the game's search paths for it that lies inside the game folder, a link the
+// player made there followed to its folder (.unr into
 // the maps' folder, .u into System, and so on), a package's text (.int) and settings (.ini)
 // beside the code, and every other file, not the game's, into the game folder's Help folder.
 class InstallPlaces
@@ -54,7 +55,8 @@ private:
     };
     std::optional<Kept> inside(const HostPath &folder) const;
 
-    HostPath m_game;
+    HostPath m_game;       // every link resolved
+    HostPath m_gameAsGiven; // as the installation names it
     mutable PackageIndex m_index; // keeps what it lists
     QHash<QByteArray, QList<Kept>> m_byExtension;
     Kept m_help;

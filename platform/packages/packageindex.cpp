@@ -31,7 +31,13 @@ std::optional<HostPath> settingsFolder(QByteArray folder, const Installation &ga
         }
     }
     folder.replace('\\', '/');
-    const auto found = folder.startsWith('/') ? HostPath("/").findIgnoringCase(folder, true) : program.findIgnoringCase(folder, true);
+    const HostPath from = folder.startsWith('/') ? HostPath("/") : program;
+    // Wine takes a Windows path's ".." by its text, as Windows does: from a System folder the
+    // player made a link to another disk, "..\Maps" is still the game folder's Maps. The native
+    // game's ".." goes through the link, as the system resolves it.
+    if (!game.prefix.isEmpty())
+        return HostPath("/").findIgnoringCase((from / folder).cleaned().bytes(), true);
+    const auto found = from.findIgnoringCase(folder, true);
     return found ? std::optional(found->resolved()) : std::nullopt;
 }
 
