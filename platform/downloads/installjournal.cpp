@@ -4,6 +4,7 @@
 #include "platform/files/hostenvironment.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -149,23 +150,64 @@ void InstallJournal::ended()
     m_fd.reset();
 }
 
-QStringList InstallJournal::rollBackUnfinished(const HostPath &folder)
+namespace {
+
+constexpr qint64 largestJournal = 64 * 1024 * 1024;
+
+// Calls found(journal, running) for each install's journal in the folder; one whose lock can be
+// taken is kept locked while found() runs.
+template <typename Found>
+void forEachJournal(const HostPath &folder, Found found)
 {
-    QStringList told;
     KeptFolderNames names;
     for (const KeptFolderNames::Entry &entry : names.entriesOf(folder)) {
         if (entry.isFolder || !entry.name.startsWith("install-") || !entry.name.endsWith(".journal"))
             continue;
         const HostPath file = folder / entry.name;
         const Descriptor fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue; // its install still runs
-        const FileRead read = file.readRegularFile(64 * 1024 * 1024);
+        if (fd)
+            found(file, ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0);
+    }
+}
+
+} // namespace
+
+QStringList InstallJournal::rollBackUnfinished(const HostPath &folder)
+{
+    QStringList told;
+    forEachJournal(folder, [&told](const HostPath &journal, bool running) {
+        if (running)
+            return;
+        const FileRead read = journal.readRegularFile(largestJournal);
         if (read)
             rollBack(read.bytes, told);
-        ::unlink(file.c_str());
-    }
+        ::unlink(journal.c_str());
+    });
     return told;
+}
+
+QSet<QByteArray> InstallJournal::runningTemporaries(const HostPath &folder)
+{
+    QSet<QByteArray> temporaries;
+    forEachJournal(folder, [&temporaries](const HostPath &journal, bool running) {
+        if (!running)
+            return;
+        for (const QByteArray &record : journal.readRegularFile(largestJournal).bytes.split('\n')) {
+            const QList<QByteArray> fields = record.split(' ');
+            if (fields.size() == 5 && fields[0] == "T")
+                temporaries.insert(pathOf(fields[1]).bytes());
+        }
+    });
+    return temporaries;
+}
+
+bool InstallJournal::isTemporaryName(QByteArrayView name)
+{
+    const qsizetype marker = name.lastIndexOf(".tarnwick-");
+    if (!name.startsWith('.') || marker < 2 || marker + 10 >= name.size())
+        return false;
+    const QByteArrayView suffix = name.sliced(marker + 10);
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 HostPath InstallJournal::defaultFolder()

@@ -3,6 +3,7 @@
 #include "platform/files/descriptor.h"
 #include "platform/files/hostpath.h"
 
+#include <QSet>
 #include <QStringList>
 
 // What an install has put in the player's folders, written down as it goes, so that an install
@@ -31,6 +32,12 @@ public:
     // where they are still its own, its temporary files, the folders it made while empty.
     // Returns a line for each thing removed.
     static QStringList rollBackUnfinished(const HostPath &folder);
+    // The temporary files of the installs that still run, this one's too: any other of an
+    // install's pattern is left over.
+    static QSet<QByteArray> runningTemporaries(const HostPath &folder);
+    // Whether the name is of the pattern installs give their temporary files:
+    // ".NAME.tarnwick-" and letters and digits.
+    static bool isTemporaryName(QByteArrayView name);
     // $XDG_DATA_HOME/Tarnwick/journal, else ~/.local/share/Tarnwick/journal.
     static HostPath defaultFolder();
 

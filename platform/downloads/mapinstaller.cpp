@@ -107,6 +107,7 @@ public:
     Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &journals)
         : m_places(places)
         , m_downloadName(nameOf(download))
+        , m_journalFolder(journals)
         , m_journal(journals)
     {
         struct stat status {};
@@ -295,12 +296,31 @@ private:
         auto names = m_folderNames.find(folder);
         if (names == m_folderNames.end()) {
             names = m_folderNames.insert(folder, {});
+            m_runningTemporaries.reset(); // another install may have begun since
             KeptFolderNames listing;
-            for (const KeptFolderNames::Entry &entry : listing.entriesOf(folder))
-                names->insert(foldedName(entry.name), entry.name);
+            for (const KeptFolderNames::Entry &entry : listing.entriesOf(folder)) {
+                if (!entry.isFolder && InstallJournal::isTemporaryName(entry.name))
+                    sweepIfLeftOver(folder / entry.name);
+                else
+                    names->insert(foldedName(entry.name), entry.name);
+            }
         }
         const auto name = names->constFind(foldedName(destination.fileName()));
         return name == names->cend() ? std::nullopt : std::optional<HostPath>(folder / *name);
+    }
+
+    // A temporary file of an install that no longer runs (one cut short before it kept a
+    // journal) is removed as the folder is first looked at.
+    void sweepIfLeftOver(const HostPath &file)
+    {
+        if (!m_runningTemporaries)
+            m_runningTemporaries = InstallJournal::runningTemporaries(m_journalFolder);
+        struct stat status;
+        if (m_temporaries.contains(file) || m_runningTemporaries->contains(file.bytes()) || ::lstat(file.c_str(), &status) != 0
+            || !S_ISREG(status.st_mode))
+            return;
+        if (::unlink(file.c_str()) == 0)
+            qCInfo(downloadsLog).noquote() << "removed" << file.text() << "left by an install that no longer runs";
     }
 
     bool makeFolder(const HostPath &folder)
@@ -428,6 +448,8 @@ private:
     QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
     InstallOutcome m_outcome;
+    HostPath m_journalFolder;
+    std::optional<QSet<QByteArray>> m_runningTemporaries; // read when a leftover is first met
     InstallJournal m_journal; // ends after undo(): what it lists is gone by then
 };
 
