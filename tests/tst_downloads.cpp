@@ -3,6 +3,7 @@
 #include "testtree.h"
 
 #include "platform/downloads/entrypath.h"
+#include "platform/downloads/installjournal.h"
 #include "platform/downloads/mapinstaller.h"
 #include "platform/downloads/umodfile.h"
 #include "platform/games/installations.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <clocale>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +42,9 @@ private slots:
     void filesThereAlready_data();
     void filesThereAlready();
     void modInstallerPathsAreHonouredWhereTheyFit();
+    void leftoversAreSwept();
+    void playersLinksAreFollowed_data();
+    void playersLinksAreFollowed();
     void onlyBuiltInDecompressors_data();
     void onlyBuiltInDecompressors();
     void zipNamesInAnyLocale_data();
@@ -363,6 +368,71 @@ void TestDownloads::filesThereAlready()
     if (!installed)
         QCOMPARE(game.listing(), before);
     QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+}
+
+// Temporary files of installs that no longer run are removed as an install first looks at their
+// folder; those of an install that runs (its journal locked), and look-alikes, stay.
+void TestDownloads::leftoversAreSwept()
+{
+    TestTree tree;
+    const Game game(tree);
+    const QString journals = QFile::decodeName(InstallJournal::defaultFolder().bytes());
+    QDir().mkpath(journals);
+    const QStringList kept{".DM-Live.unr.tarnwick-zz9", "DM-Old.unr.tarnwick-abc123", ".DM-Old.unr.tarnwick-ABC", ".notes"};
+    for (const QString &name : kept + QStringList{".DM-Old.unr.tarnwick-abc123"})
+        tree.file("prefix/drive_c/Unreal/Maps/" + name, "x");
+    // A running install's journal: locked, and naming its temporary file.
+    const QString live = journals + QStringLiteral("/install-1-live.journal");
+    QFile journal(live);
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("T " + QFile::encodeName(game.path("Maps/.DM-Live.unr.tarnwick-zz9")).toBase64() + ' '
+                  + QFile::encodeName(game.path("Maps/DM-Live.unr")).toBase64() + " 1 2\n");
+    journal.flush();
+    QCOMPARE(::flock(journal.handle(), LOCK_EX), 0);
+    const InstallOutcome outcome = game.install(downloadFile(tree, "New.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")})));
+    QCOMPARE(outcome.lines, QStringList{"installed Maps/DM-New.unr"});
+    QStringList expected = kept + QStringList{"DM-New.unr"};
+    expected.sort();
+    QStringList found = QDir(game.path("Maps")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    found.sort();
+    QCOMPARE(found, expected);
+    journal.close();
+    QFile::remove(live);
+}
+
+void TestDownloads::playersLinksAreFollowed_data()
+{
+    QTest::addColumn<QString>("folder"); // the game folder's folder the player moved and linked
+    QTest::addColumn<QByteArray>("entry");
+
+    QTest::newRow("Maps") << "Maps" << QByteArray("DM-Far.unr");
+    QTest::newRow("Textures") << "Textures" << QByteArray("Far.utx");
+    QTest::newRow("Sounds") << "Sounds" << QByteArray("Far.uax");
+    QTest::newRow("Music") << "Music" << QByteArray("Far.umx");
+    QTest::newRow("System") << "System" << QByteArray("Far.int");
+    QTest::newRow("Help") << "Help" << QByteArray("Far.txt");
+}
+
+// The player's own folders are theirs to lay out: one moved to another disk and linked in its
+// place is where the download's files of its kind go, as the game finds them there.
+void TestDownloads::playersLinksAreFollowed()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, entry);
+    TestTree tree;
+    const Game game(tree);
+    tree.folder("prefix/drive_c/Unreal/Help");
+    tree.folder("otherdisk");
+    const QString moved = tree.path("otherdisk/" + folder);
+    QVERIFY(QDir().rename(game.path(folder), moved));
+    tree.link("prefix/drive_c/Unreal/" + folder, moved);
+    const InstallOutcome outcome = game.install(downloadFile(tree, "Far.zip", archiveOf(ArchiveFormat::Zip, {file(entry, "far")})));
+    QCOMPARE(outcome.lines, QStringList{"installed " + folder + u'/' + QString::fromLatin1(entry)});
+    QCOMPARE(outcome.complete, true);
+    QFile placed(moved + u'/' + QString::fromLatin1(entry));
+    QVERIFY(placed.open(QIODevice::ReadOnly));
+    QCOMPARE(placed.readAll(), QByteArray("far"));
+    QVERIFY(QFileInfo(game.path(folder)).isSymLink());
 }
 
 void TestDownloads::onlyBuiltInDecompressors_data()
