@@ -38,19 +38,6 @@ QByteArray identityOf(const HostPath &file)
     return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? identityOf(info) : QByteArray();
 }
 
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
 // The folder and those above it that are missing, the user's alone.
 bool madeWithParents(const HostPath &folder)
 {

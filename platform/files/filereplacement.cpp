@@ -49,6 +49,9 @@ HostPath followed(const HostPath &file)
     return {};
 }
 
+
+} // namespace
+
 bool writeAll(int fd, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
@@ -61,8 +64,6 @@ bool writeAll(int fd, QByteArrayView bytes)
     }
     return true;
 }
-
-} // namespace
 
 void flushFolder(const HostPath &folder)
 {

@@ -32,6 +32,9 @@ private:
     qint64 m_cap;
 };
 
+// Writes every byte at the file's position; false, with errno, when the file takes no more.
+bool writeAll(int fd, QByteArrayView bytes);
+
 // Makes the folder's entries durable, so that a crash after a rename into it finds the new
 // file and not an empty name.
 void flushFolder(const HostPath &folder);
