@@ -183,6 +183,8 @@ public:
     MapInfo read();
     PackageTables readTables();
     PackageClasses readClasses();
+    template <typename Told, typename Tell>
+    Told withTables(Tell tell);
 
 private:
     void readHeader();
@@ -273,41 +275,41 @@ MapInfo MapReader::read()
     return info;
 }
 
-PackageTables MapReader::readTables()
+// Reads the header and the three tables, then lets tell() fill in what is asked of them; a
+// package that cannot be read, or is damaged anywhere on the way, tells nothing but why.
+template <typename Told, typename Tell>
+Told MapReader::withTables(Tell tell)
 {
-    PackageTables tables;
+    Told told;
     try {
         readHeader();
         if (!m_stream) {
-            tables.whyNot = QStringLiteral("not a package we can read");
-            return tables;
+            told.whyNot = QStringLiteral("not a package we can read");
+            return told;
         }
         readExports();
         readNames();
         readImports();
-        // Both or neither: a package whose objects cannot be told tells nothing.
-        PackageNeeds told = needs();
-        tables.objects = objects();
-        tables.needs = std::move(told);
-        tables.readable = true;
+        tell(told);
+        told.readable = true;
     } catch (const MalformedPackage &malformed) {
-        tables.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
+        told = Told();
+        told.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
     }
-    return tables;
+    return told;
+}
+
+PackageTables MapReader::readTables()
+{
+    return withTables<PackageTables>([this](PackageTables &tables) {
+        tables.needs = needs();
+        tables.objects = objects();
+    });
 }
 
 PackageClasses MapReader::readClasses()
 {
-    PackageClasses found;
-    try {
-        readHeader();
-        if (!m_stream) {
-            found.whyNot = QStringLiteral("not a package we can read");
-            return found;
-        }
-        readExports();
-        readNames();
-        readImports();
+    return withTables<PackageClasses>([this](PackageClasses &found) {
         // A class is an object of class Class, which the table writes as no class at all.
         for (const ExportName &entry : m_exportNames) {
             if (entry.classRef != 0 || entry.outer != 0)
@@ -316,12 +318,7 @@ PackageClasses MapReader::readClasses()
             appendReferencePath(parent, entry.super);
             found.classes.append({nameText(entry.name).toByteArray(), parent.take(), entry.super > 0});
         }
-        found.readable = true;
-    } catch (const MalformedPackage &malformed) {
-        found.classes.clear();
-        found.whyNot = QStringLiteral("the package is damaged: ") + QLatin1StringView(malformed.what);
-    }
-    return found;
+    });
 }
 
 QByteArrayView MapReader::nameText(qint32 index) const
