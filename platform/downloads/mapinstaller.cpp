@@ -246,7 +246,7 @@ private:
         Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
         if (!fd)
             return fail(QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
-        m_temporaries.append(waiting.temporary);
+        m_temporaries.insert(waiting.temporary);
         m_journal.temporaryMade(waiting.temporary, waiting.destination);
         QString failure;
         const qint64 written = reader.copyTo(fd.get(), m_budget - m_unpacked, failure);
@@ -370,7 +370,7 @@ private:
                               stopped ? askedToEnd() : QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
             }
             placed.append(waiting.destination);
-            m_temporaries.removeOne(waiting.temporary);
+            m_temporaries.remove(waiting.temporary);
         }
         QList<HostPath> folders;
         for (const Waiting &waiting : std::as_const(m_waiting)) {
@@ -419,7 +419,7 @@ private:
     void drop(const HostPath &temporary)
     {
         ::unlink(temporary.c_str());
-        m_temporaries.removeOne(temporary);
+        m_temporaries.remove(temporary);
     }
 
     // Takes back what is not in place: the temporary files, then the folders made for them.
@@ -443,7 +443,7 @@ private:
     QHash<QString, qsizetype> m_byDestination;          // by destination, folded
     QHash<HostPath, QHash<QString, QByteArray>> m_folderNames; // each folder's names, by their folded form
     QHash<QString, QByteArray> m_packages;             // the download's packages by folded name: where each goes
-    QList<HostPath> m_temporaries;
+    QSet<HostPath> m_temporaries; // thousands, each taken out as it is placed
     QList<HostPath> m_madeFolders;
     QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
