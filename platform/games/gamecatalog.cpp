@@ -219,9 +219,10 @@ void GameCatalog::addTextFile(QByteArrayView bytes, QStringView package)
             continue;
         }
         if (gameType) {
+            // The first file to list a class names it, where its package's file does not.
             const QString shown = gameNames.isEmpty() ? QString() : gameNames.value(caseFolded(classPart(name)));
-            if (const QString key = shown.isEmpty() ? QString() : caseFolded(name); !shown.isEmpty() && !m_listedNames.contains(key))
-                m_listedNames.insert(key, shown);
+            if (!shown.isEmpty() && !m_listedNames.contains(caseFolded(name)))
+                m_listedNames.insert(caseFolded(name), shown);
             add(m_gameTypes, {name, classPart(name).toString(), {}});
         } else {
             const QStringView description = fields.description;
@@ -317,11 +318,11 @@ GameCatalog::Lineage GameCatalog::lineageOf(const QString &className, bool kindN
     for (int depth = 0; depth < deepestLineage; ++depth) {
         if (lineage.shown.isEmpty())
             lineage.shown = gameNameOf(current);
-        for (const auto &stock : stockKinds) {
-            if (kind || !isAnyOf(packagePart(current), tabledPackages))
-                break;
-            if (sameName(current, stock.name)) {
-                kind = stock.kind;
+        if (!kind && isAnyOf(packagePart(current), tabledPackages)) {
+            const auto stock = std::find_if(std::begin(stockKinds), std::end(stockKinds),
+                                            [&current](const auto &entry) { return sameName(current, entry.name); });
+            if (stock != std::end(stockKinds)) {
+                kind = stock->kind;
                 lineage.ownBots = isAnyOf(current, ownBotTypes);
             }
         }
