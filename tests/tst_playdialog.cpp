@@ -404,7 +404,6 @@ void TestPlayDialog::botsOnlyWhereTheGameTypeReadsThem()
     QVERIFY(line);
     QCOMPARE(bots->isEnabled(), why.isEmpty());
     QCOMPARE(line->text(), why);
-    QCOMPARE(line->isVisibleTo(&dialog), !why.isEmpty());
     QCOMPARE(bots->accessibleDescription(), why);
     QCOMPARE(dialog.choices().bots, why.isEmpty() ? std::optional<int>(8) : std::nullopt);
 }

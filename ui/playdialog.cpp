@@ -109,6 +109,8 @@ PlayDialog::PlayDialog(const QString &mapFile, const MapInfo &info, const GameCa
     m_botsWhy = new QLabel(this);
     m_botsWhy->setObjectName(QStringLiteral("playBotsWhy"));
     m_botsWhy->setTextFormat(Qt::PlainText);
+    // Its line is kept whatever the type, so that the dialog does not jump as types are chosen.
+    m_botsWhy->setMinimumHeight(m_botsWhy->fontMetrics().height());
     form->addRow(QString(), m_botsWhy);
     connect(m_gameType, &QComboBox::currentIndexChanged, this, &PlayDialog::showBotsOfGameType);
     showBotsOfGameType();
@@ -181,7 +183,6 @@ void PlayDialog::showBotsOfGameType()
     m_bots->setEnabled(why.isEmpty());
     m_bots->setAccessibleDescription(why);
     m_botsWhy->setText(why);
-    m_botsWhy->setVisible(!why.isEmpty());
 }
 
 void PlayDialog::setChoices(const MatchOptions &options)
