@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QTest>
 #include <clocale>
 #include <csignal>
@@ -53,6 +54,7 @@ private slots:
     void hostileDownloadsAreRefused();
     void fullDiskLeavesTheInstallationAsItWas();
     void failedRenameTakesBackEveryRename();
+    void progressIsToldAndACancelTakesAllBack();
     void interruptedInstallIsTakenBack_data();
     void interruptedInstallIsTakenBack();
     void withoutAnInstallationNothingIsInstalled();
@@ -642,6 +644,56 @@ void TestDownloads::failedRenameTakesBackEveryRename()
     QCOMPARE(outcome.lines, (QStringList{"skipped C.utx: it could not be put in place: Input/output error",
                                          "skipped Four.zip: nothing of it was installed"}));
     QCOMPARE(game.listing(), before);
+}
+
+// The install tells how far into the download it has come, file by file, and a cancel asked
+// for halfway leaves the installation as it was.
+void TestDownloads::progressIsToldAndACancelTakesAllBack()
+{
+    TestTree tree;
+    const Game game(tree);
+    // Bytes that do not compress, so that reading goes on through the download.
+    QRandomGenerator random(7);
+    const auto noise = [&random] {
+        QByteArray bytes(100000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    };
+    const DownloadEntries entries{file("A.unr", noise()), file("B.unr", noise()), file("C.utx", noise()), file("D.uax", noise())};
+    const QString download = downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries));
+    const qint64 size = QFileInfo(download).size();
+    const QStringList before = game.listing();
+
+    QStringList files;
+    qint64 last = 0;
+    bool forward = true;
+    InstallWatch watch;
+    watch.progress = [&](const QString &name, const QString &file, qint64 read, qint64 whole) {
+        forward = forward && name == u"Four.zip" && read >= last && read <= whole && whole == size;
+        last = read;
+        if (!file.isEmpty())
+            files << file;
+        if (files.size() == 3)
+            watch.cancelled = true;
+    };
+    const InstallOutcome outcome = installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &watch);
+    QVERIFY(forward);
+    QCOMPARE(files, (QStringList{"A.unr", "B.unr", "C.utx"}));
+    QCOMPARE(outcome.lines, (QStringList{"skipped Four.zip: the install was cancelled", "skipped Four.zip: nothing of it was installed"}));
+    QVERIFY(!outcome.complete);
+    QCOMPARE(game.listing(), before);
+
+    files.clear();
+    last = 0;
+    watch.cancelled = false;
+    watch.progress = [&](const QString &, const QString &file, qint64 read, qint64) {
+        last = read;
+        if (!file.isEmpty())
+            files << file;
+    };
+    QVERIFY(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &watch).complete);
+    QCOMPARE(files.size(), 4);
+    QVERIFY2(last > size * 9 / 10, qPrintable(QString::number(last)));
 }
 
 void TestDownloads::interruptedInstallIsTakenBack_data()

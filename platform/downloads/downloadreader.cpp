@@ -99,6 +99,14 @@ public:
         return copyRange(m_file.get(), file.offset, file.size, fd, failure);
     }
 
+    qint64 position() const override
+    {
+        if (m_current < 0 || m_current >= m_directory.files.size())
+            return 0;
+        const UmodFile &file = m_directory.files[m_current];
+        return file.offset + file.size;
+    }
+
 private:
     Descriptor m_file;
     UmodDirectory m_directory;
@@ -128,6 +136,8 @@ public:
             return pastLimit;
         return copyRange(m_file.get(), 0, m_size, fd, failure);
     }
+
+    qint64 position() const override { return m_done ? m_size : 0; }
 
 private:
     Descriptor m_file;
@@ -257,6 +267,8 @@ public:
         }
         return end;
     }
+
+    qint64 position() const override { return qint64(archive_filter_bytes(m_archive, -1)); }
 
 private:
     // Whether the file starts as the compressions do that libarchive leaves to outside programs.

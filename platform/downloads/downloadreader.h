@@ -32,4 +32,6 @@ public:
     // Writes the current entry's bytes to the open file `fd`, and no more than `limit` of them.
     // Returns how many it wrote, pastLimit, or -1 with `failure` told.
     virtual qint64 copyTo(int fd, qint64 limit, QString &failure) = 0;
+    // How far into the download's own bytes reading has come.
+    virtual qint64 position() const = 0;
 };

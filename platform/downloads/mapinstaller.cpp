@@ -104,15 +104,16 @@ constexpr qint64 writtenBackAtOnce = 256 * 1024;
 class Unpacking
 {
 public:
-    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &journals)
+    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &journals, InstallWatch *watch)
         : m_places(places)
         , m_downloadName(nameOf(download))
+        , m_watch(watch)
         , m_journalFolder(journals)
         , m_journal(journals)
     {
         struct stat status {};
-        const qint64 size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
-        m_budget = qMin(MapInstaller::largestUnpacked, MapInstaller::largestRatio * qMax<qint64>(size, 1));
+        m_size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
+        m_budget = qMin(MapInstaller::largestUnpacked, MapInstaller::largestRatio * qMax<qint64>(m_size, 1));
     }
     ~Unpacking() { undo(); }
 
@@ -120,12 +121,14 @@ public:
     {
         DownloadReader::Entry entry;
         QString failure;
-        while (!m_refused && !StopSignals::noted() && reader.next(entry, failure))
+        while (!m_refused && !stopped() && reader.next(entry, failure)) {
             take(reader, entry);
+            tell(QString(), reader.position());
+        }
         if (!failure.isEmpty())
             refuse(m_downloadName, failure);
-        if (StopSignals::noted())
-            refuse(m_downloadName, askedToEnd());
+        if (stopped())
+            refuse(m_downloadName, whyStopped());
         if (!m_refused && m_files == 0) {
             m_outcome.lines.append(QStringLiteral("nothing to install in %1").arg(m_downloadName));
             m_outcome.complete = false;
@@ -187,6 +190,7 @@ private:
             m_outcome.complete = false;
             return skip(shown, why);
         }
+        tell(shown, reader.position());
         unpack(reader, shown, path.name, place);
     }
 
@@ -361,13 +365,13 @@ private:
         m_journal.beforePlacing();
         QList<HostPath> placed;
         for (const Waiting &waiting : std::as_const(m_waiting)) {
-            const bool stopped = StopSignals::noted();
-            if (stopped || !renameWithoutReplacing(waiting.temporary, waiting.destination)) {
+            const bool stopping = stopped();
+            if (stopping || !renameWithoutReplacing(waiting.temporary, waiting.destination)) {
                 const int error = errno;
                 for (const HostPath &destination : std::as_const(placed))
                     ::unlink(destination.c_str());
-                return refuse(stopped ? m_downloadName : waiting.name,
-                              stopped ? askedToEnd() : QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
+                return refuse(stopping ? m_downloadName : waiting.name,
+                              stopping ? whyStopped() : QStringLiteral("it could not be put in place: %1").arg(systemError(error)));
             }
             placed.append(waiting.destination);
             m_temporaries.remove(waiting.temporary);
@@ -403,7 +407,18 @@ private:
         return {};
     }
 
-    static QString askedToEnd() { return QStringLiteral("the program was asked to end"); }
+    // Asked to end, or the player cancelled: all is taken back.
+    bool stopped() const { return StopSignals::noted() || (m_watch && m_watch->cancelled); }
+    static QString whyStopped()
+    {
+        return StopSignals::noted() ? QStringLiteral("the program was asked to end") : QStringLiteral("the install was cancelled");
+    }
+
+    void tell(const QString &file, qint64 read) const
+    {
+        if (m_watch && m_watch->progress)
+            m_watch->progress(m_downloadName, file, read, m_size);
+    }
 
     void skip(const QString &name, const QString &why)
     {
@@ -435,6 +450,8 @@ private:
 
     const InstallPlaces &m_places;
     QString m_downloadName;
+    InstallWatch *m_watch;
+    qint64 m_size = 0; // of the download
     qint64 m_budget = 0;
     qint64 m_unpacked = 0;
     int m_files = 0; // the download's files, each taken or not
@@ -461,7 +478,7 @@ InstallOutcome skipped(const HostPath &download, const QString &why)
 
 } // namespace
 
-InstallOutcome MapInstaller::install(const HostPath &download)
+InstallOutcome MapInstaller::install(const HostPath &download, InstallWatch *watch)
 {
     QString failure;
     const std::unique_ptr<DownloadReader> reader = DownloadReader::open(download, failure);
@@ -469,10 +486,10 @@ InstallOutcome MapInstaller::install(const HostPath &download)
         return skipped(download, failure);
     // Declared first, it ends last: a stop asked for ends the process once all is taken back.
     const StopSignals stopping;
-    return Unpacking(m_places, download, InstallJournal::defaultFolder()).run(*reader);
+    return Unpacking(m_places, download, InstallJournal::defaultFolder(), watch).run(*reader);
 }
 
-InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads)
+InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch)
 {
     for (const QString &line : InstallJournal::rollBackUnfinished(InstallJournal::defaultFolder()))
         qCInfo(downloadsLog).noquote() << line;
@@ -480,7 +497,7 @@ InstallOutcome installDownloads(const Installation *game, const QList<HostPath> 
     const std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
     InstallOutcome outcome;
     for (const HostPath &download : downloads) {
-        const InstallOutcome one = places ? MapInstaller(*places).install(download) : skipped(download, failure);
+        const InstallOutcome one = places ? MapInstaller(*places).install(download, watch) : skipped(download, failure);
         outcome.lines.append(one.lines);
         outcome.complete = outcome.complete && one.complete;
     }

@@ -3,6 +3,8 @@
 #include "platform/downloads/installplaces.h"
 
 #include <QStringList>
+#include <atomic>
+#include <functional>
 
 // What installing one download did, a line per file: "installed RELATIVE/PATH" for a file put
 // in place, "skipped NAME: REASON" for one that was not.
@@ -12,6 +14,15 @@ struct InstallOutcome
     // Every file of the game's in the download is in the installation now: installed, or
     // there already with the same bytes.
     bool complete = true;
+};
+
+// What an install tells as it goes, and how it is asked to stop; used from the installing
+// thread. A cancel takes back all of the download, as a failure does.
+struct InstallWatch
+{
+    // The download, the file being written, and the download's bytes read of its whole.
+    std::function<void(const QString &download, const QString &file, qint64 read, qint64 whole)> progress;
+    std::atomic<bool> cancelled{false};
 };
 
 // Installs downloads into one installation, each whole or not at all. Every file is unpacked
@@ -29,7 +40,7 @@ public:
 
     explicit MapInstaller(InstallPlaces places) : m_places(std::move(places)) {}
 
-    InstallOutcome install(const HostPath &download);
+    InstallOutcome install(const HostPath &download, InstallWatch *watch = nullptr);
 
 private:
     InstallPlaces m_places;
@@ -37,4 +48,4 @@ private:
 
 // Installs each download into the game, one after another. With no game, or one whose folders
 // are not known, each download is skipped with the reason.
-InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads);
+InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch = nullptr);
