@@ -1,4 +1,5 @@
 #include "ui/downloadinstall.h"
+#include "downloadwriter.h"
 #include "modalhelper.h"
 #include "testtree.h"
 #include "platform/files/drivetable.h"
@@ -7,13 +8,25 @@
 #include "platform/qt/qtplatform.h"
 #include "ui/form1.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 
 namespace {
+
+std::unique_ptr<QMimeData> carrying(const QList<QUrl> &urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
 
 // The main window on a Wine installation at C:\Unreal whose settings say where the game looks,
 // and a folder of downloads beside it.
@@ -44,6 +57,49 @@ struct WindowFixture
         return tree.path(QStringLiteral("downloads/") + name);
     }
 
+    // A pack of 300 texture packages of 160 KB that do not compress: long enough to install
+    // that its progress shows and a cancel comes in time.
+    QString largePack() const
+    {
+        QRandomGenerator random(31);
+        DownloadEntries entries;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray bytes(160 * 1024, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            entries.append(file("Pack" + QByteArray::number(i) + ".utx", bytes));
+        }
+        tree.file(QStringLiteral("downloads/Pack.zip"), archiveOf(ArchiveFormat::Zip, entries));
+        return tree.path(QStringLiteral("downloads/Pack.zip"));
+    }
+
+    // Every entry of the game folder with its size and hash.
+    QStringList listing() const
+    {
+        QStringList entries;
+        QDirIterator it(tree.path(QStringLiteral("drive_c")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            QFile file(entry);
+            const QByteArray hash = file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                                                                  : QByteArray("folder");
+            entries << entry + u' ' + QString::fromLatin1(hash);
+        }
+        entries.sort();
+        return entries;
+    }
+
+    // As a drag does: it enters the window, then drops.
+    bool drop(const QString &download) const
+    {
+        const auto data = carrying({QUrl::fromLocalFile(download)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        QDropEvent event(QPointF(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &event);
+        return event.isAccepted();
+    }
+
     bool listed(const QString &name) const
     {
         return !list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
@@ -55,11 +111,16 @@ struct WindowFixture
     FileListView *list = nullptr;
 };
 
-std::unique_ptr<QMimeData> carrying(const QList<QUrl> &urls)
+
+// Runs the action on the box that tells the install's end, whatever boxes open before it.
+void whenToldOfTheInstall(const std::function<void(QMessageBox *)> &action)
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
-    return data;
+    whenModalOpens([action](QWidget *open) {
+        if (auto *box = qobject_cast<QMessageBox *>(open))
+            action(box);
+        else
+            QTimer::singleShot(10, [action] { whenToldOfTheInstall(action); });
+    });
 }
 
 bool dragIsTaken(QWidget &form, const QMimeData &data)
@@ -80,6 +141,8 @@ private slots:
     void dropsAreTakenOnlyOfLocalFilesAndNotDuringASearch();
     void droppedFilesAreInstalledToldAndListed();
     void droppedNamesKeepTheirBytes();
+    void installsOffTheWindowsThreadWithProgress();
+    void cancelTakesBackEverything();
 
 private:
     QTemporaryDir m_data;
@@ -108,14 +171,14 @@ void TestDownloadInstall::droppedFilesAreInstalledToldAndListed()
         urls << QUrl::fromLocalFile(fixture.download(QStringLiteral("Pack%1.utx").arg(i, 2, 10, QLatin1Char('0'))));
     QString title, told;
     bool windowHidden = false;
-    whenModalOpens([&](QWidget *open) {
-        auto *box = qobject_cast<QMessageBox *>(open);
+    whenToldOfTheInstall([&](QMessageBox *box) {
         title = box->windowTitle();
         told = box->text();
         windowHidden = !fixture.form->isVisible();
         box->accept();
     });
     const auto data = carrying(urls);
+    QVERIFY(dragIsTaken(*fixture.form, *data));
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(fixture.form.get(), &drop);
     QVERIFY(drop.isAccepted());
@@ -142,6 +205,69 @@ void TestDownloadInstall::droppedNamesKeepTheirBytes()
     for (const HostPath &file : DownloadInstall::filesOf(data))
         files << file.bytes();
     QCOMPARE(files, (QList<QByteArray>{"/downloads/Caf\xE9.zip", "/downloads/DM-\xC3\x9C" "ber.zip"}));
+}
+
+// The install runs beside the window's thread, which keeps turning its event loop, while the box
+// "Installing NAME" shows the bar moving; the window is out of sight until the closing box.
+void TestDownloadInstall::installsOffTheWindowsThreadWithProgress()
+{
+    WindowFixture fixture;
+    const QString pack = fixture.largePack();
+    QString title;
+    QList<int> values;
+    bool windowHidden = false;
+    int turns = 0;
+    QTimer turning;
+    turning.setInterval(1);
+    QObject::connect(&turning, &QTimer::timeout, [&] {
+        ++turns;
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()); box && !qobject_cast<QMessageBox *>(box)) {
+            title = box->windowTitle();
+            windowHidden = !fixture.form->isVisible();
+            if (const int value = box->findChild<QProgressBar *>()->value(); values.isEmpty() || values.last() != value)
+                values << value;
+        }
+    });
+    turning.start();
+    QString told;
+    whenToldOfTheInstall([&](QMessageBox *box) {
+        told = box->text();
+        box->accept();
+    });
+    QVERIFY(fixture.drop(pack));
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+    QCOMPARE(title, QStringLiteral("Installing Pack.zip"));
+    QVERIFY(windowHidden);
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QVERIFY(turns > values.size());
+    QCOMPARE(told.split(u'\n').first(), QStringLiteral("installed Textures/Pack0.utx"));
+    QVERIFY(QFile::exists(fixture.tree.path(QStringLiteral("drive_c/Unreal/Textures/Pack299.utx"))));
+    QTRY_VERIFY(fixture.form->isVisible());
+}
+
+// Cancel as soon as the box opens: the game folder is as it was, byte for byte, and the closing
+// box says so.
+void TestDownloadInstall::cancelTakesBackEverything()
+{
+    WindowFixture fixture;
+    const QString pack = fixture.largePack();
+    const QStringList before = fixture.listing();
+    whenModalOpens([](QWidget *open) {
+        for (QPushButton *button : open->findChildren<QPushButton *>()) {
+            if (button->text() == u"Cancel")
+                button->click();
+        }
+    });
+    QString told;
+    whenToldOfTheInstall([&](QMessageBox *box) {
+        told = box->text();
+        box->accept();
+    });
+    QVERIFY(fixture.drop(pack));
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+    QCOMPARE(told, QStringLiteral("skipped Pack.zip: the install was cancelled\nskipped Pack.zip: nothing of it was installed"));
+    QCOMPARE(fixture.listing(), before);
 }
 
 QTEST_MAIN(TestDownloadInstall)

@@ -4,10 +4,14 @@
 #include "platform/downloads/mapinstaller.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/views.h"
+#include "ui/installprogress.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <system_error>
+#include <thread>
 
 DownloadInstall::DownloadInstall(QtPlatform &platform, WindowOps &window, FileView &mapList)
     : m_platform(platform)
@@ -60,9 +64,43 @@ void DownloadInstall::install(const QList<HostPath> &downloads)
 {
     if (downloads.isEmpty())
         return;
-    m_platform.setPointer(Pointer::Hourglass);
-    const InstallOutcome outcome = installDownloads(m_platform.installationToStart(), downloads);
+    const InstallOutcome outcome = installOffTheWindowsThread(downloads);
     m_mapList.setPath(m_mapList.path());
-    m_platform.setPointer(Pointer::Default);
     tellOverHiddenWindow(m_platform, m_window, boxText(outcome.lines), QStringLiteral("Install Maps"));
+}
+
+// On a helper thread, while the window steps aside for the progress box: the window's own
+// thread only keeps the box alive. Where no thread can be started, here, under an hourglass.
+InstallOutcome DownloadInstall::installOffTheWindowsThread(const QList<HostPath> &downloads)
+{
+    const Installation *game = m_platform.installationToStart();
+    InstallProgress box;
+    box.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    InstallWatch watch;
+    QElapsedTimer sinceTold; // the box is told at most once a frame: thousands of files pass
+    watch.progress = [&box, &sinceTold](const QString &download, const QString &file, qint64 read, qint64 whole) {
+        if (sinceTold.isValid() && !sinceTold.hasExpired(16) && file.isEmpty())
+            return;
+        sinceTold.start();
+        QMetaObject::invokeMethod(&box, [&box, download, file, read, whole] { box.tell(download, file, read, whole); },
+                                  Qt::QueuedConnection);
+    };
+    QObject::connect(&box, &InstallProgress::cancelAsked, &box, [&watch] { watch.cancelled = true; });
+    InstallOutcome outcome;
+    std::thread installing;
+    try {
+        installing = std::thread([&] {
+            outcome = installDownloads(game, downloads, &watch);
+            QMetaObject::invokeMethod(&box, [&box] { box.done(QDialog::Accepted); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        m_platform.setPointer(Pointer::Hourglass);
+        outcome = installDownloads(game, downloads);
+        m_platform.setPointer(Pointer::Default);
+        return outcome;
+    }
+    m_window.hide();
+    box.exec();
+    installing.join();
+    return outcome;
 }

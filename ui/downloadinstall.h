@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/downloads/mapinstaller.h"
 #include "platform/files/hostpath.h"
 
 #include <QList>
@@ -11,9 +12,10 @@ class WindowOps;
 class FileView;
 
 // Downloads installed from the window: dropped on it, or named when the program starts. They
-// go into the installation whose folder the window shows, else the one it opened on; a box
-// titled "Install Maps" tells what went where and what did not, and the map list shows the
-// new maps.
+// go into the installation whose folder the window shows, else the one it opened on, on a
+// helper thread while a box "Installing NAME" shows how far it has come and can cancel it; a
+// box titled "Install Maps" then tells what went where and what did not, and the map list
+// shows the new maps.
 class DownloadInstall
 {
 public:
@@ -24,6 +26,8 @@ public:
     void install(const QList<HostPath> &downloads);
 
 private:
+    InstallOutcome installOffTheWindowsThread(const QList<HostPath> &downloads);
+
     QtPlatform &m_platform;
     WindowOps &m_window;
     FileView &m_mapList;
