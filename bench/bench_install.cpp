@@ -1,15 +1,22 @@
 // Installing a download, side by side with `bsdtar -xf` of the same zip into a fresh folder of
 // the same disk, alternately, cold nothing (the zip stays in the page cache): a 100 MB zip of 40
 // maps and packages (the real map's bytes, each made up to 2.8 MB with bytes that do not
-// compress), and a zip of 8,000 small texture packages into one folder, where any work per file
-// that grows with the folder shows. Each run starts with nothing left to write to the disk, so
-// that neither pays for what the other left. Usage: bench_install [FOLDER] [RUNS]
+// compress), a zip of 8,000 small texture packages into one folder, where any work per file
+// that grows with the folder shows, and a pack of 1 GB in 300 files. Each run starts with
+// nothing left to write to the disk, so that neither pays for what the other left. Then the
+// window (offscreen) installs the 1 GB pack as a drop does, timing the longest pause of its
+// event loop. Usage: bench_install [FOLDER] [RUNS]
 #include "platform/downloads/mapinstaller.h"
+#include "platform/files/drivetable.h"
 #include "platform/games/installations.h"
+#include "platform/qt/qtplatform.h"
+#include "ui/form1.h"
 
 #include "median.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +41,7 @@ struct Pack
 const Pack packs[] = {
     {"Pack.zip", 40, 2'800'000, {"unr", "utx", "uax", "umx"}},
     {"Small.zip", 8000, 2'000, {"utx"}},
+    {"Large.zip", 300, 3'500'000, {"unr", "utx", "uax", "umx"}},
 };
 
 QByteArray realMap()
@@ -114,11 +122,56 @@ double tarnwick(const QString &zip, const QString &folder, int fileCount)
     return ms;
 }
 
+// The window installs the download as a drop does, on a fresh installation in a Wine prefix,
+// and the closing box is answered. Returns the longest pause of the window's event loop, in
+// milliseconds, between the request and the closing box.
+double longestPauseOfTheWindow(const QString &folder, const QString &zip)
+{
+    const QString prefix = folder + QStringLiteral("/window");
+    QDir(prefix).removeRecursively();
+    Installation game = freshGame(prefix + QStringLiteral("/drive_c/Unreal"));
+    QFile(prefix + QStringLiteral("/drive_c/Unreal/System/Unreal.exe")).open(QIODevice::WriteOnly);
+    QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
+    QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:"));
+    game.mapsFolder = game.gameFolder / "Maps";
+    game.prefix = HostPath(QFile::encodeName(prefix));
+    QtPlatform platform(*DriveTable::fromWinePrefix(prefix), {game});
+    Form1 form(platform);
+    form.load();
+    form.show();
+    ::sync();
+
+    QElapsedTimer sinceTurn;
+    double longest = 0;
+    bool told = false;
+    QTimer turning;
+    turning.setInterval(1);
+    QObject::connect(&turning, &QTimer::timeout, [&] {
+        if (sinceTurn.isValid())
+            longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.start();
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = true;
+            turning.stop();
+            box->accept();
+        }
+    });
+    turning.start();
+    form.installDownloads({HostPath(QFile::encodeName(zip))});
+    if (!told)
+        qFatal("the window told nothing of the install");
+    QDir(prefix).removeRecursively();
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseEventLoop(); // as the program does
+    QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/bench-install");
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     QDir().mkpath(folder);
@@ -138,5 +191,7 @@ int main(int argc, char *argv[])
     }
     QDir(folder + QStringLiteral("/bsdtar")).removeRecursively();
     QDir(folder + QStringLiteral("/game")).removeRecursively();
+    std::printf("the window installing %s: its event loop's longest pause %.1f ms (goal: 50 ms)\n", packs[2].zip,
+                longestPauseOfTheWindow(folder, folder + u'/' + QLatin1String(packs[2].zip)));
     return 0;
 }
