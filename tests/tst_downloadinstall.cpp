@@ -9,6 +9,7 @@
 #include "ui/form1.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -26,6 +27,17 @@ std::unique_ptr<QMimeData> carrying(const QList<QUrl> &urls)
     auto data = std::make_unique<QMimeData>();
     data->setUrls(urls);
     return data;
+}
+
+// Runs the action on the box that tells the install's end, whatever boxes open before it.
+void whenToldOfTheInstall(const std::function<void(QMessageBox *)> &action)
+{
+    whenModalOpens([action](QWidget *open) {
+        if (auto *box = qobject_cast<QMessageBox *>(open))
+            action(box);
+        else
+            QTimer::singleShot(10, [action] { whenToldOfTheInstall(action); });
+    });
 }
 
 // The main window on a Wine installation at C:\Unreal whose settings say where the game looks,
@@ -100,6 +112,22 @@ struct WindowFixture
         return event.isAccepted();
     }
 
+    // Drops the download and returns what the closing box tells, answering it.
+    QString dropAndHear(const QString &download) const
+    {
+        QString told;
+        whenToldOfTheInstall([&told](QMessageBox *box) {
+            told = box->text();
+            box->accept();
+        });
+        if (!drop(download))
+            return QStringLiteral("(the drop was refused)");
+        QDeadlineTimer deadline(20000);
+        while (told.isEmpty() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return told;
+    }
+
     bool listed(const QString &name) const
     {
         return !list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
@@ -111,17 +139,6 @@ struct WindowFixture
     FileListView *list = nullptr;
 };
 
-
-// Runs the action on the box that tells the install's end, whatever boxes open before it.
-void whenToldOfTheInstall(const std::function<void(QMessageBox *)> &action)
-{
-    whenModalOpens([action](QWidget *open) {
-        if (auto *box = qobject_cast<QMessageBox *>(open))
-            action(box);
-        else
-            QTimer::singleShot(10, [action] { whenToldOfTheInstall(action); });
-    });
-}
 
 bool dragIsTaken(QWidget &form, const QMimeData &data)
 {
@@ -229,13 +246,7 @@ void TestDownloadInstall::installsOffTheWindowsThreadWithProgress()
         }
     });
     turning.start();
-    QString told;
-    whenToldOfTheInstall([&](QMessageBox *box) {
-        told = box->text();
-        box->accept();
-    });
-    QVERIFY(fixture.drop(pack));
-    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+    const QString told = fixture.dropAndHear(pack);
     QCOMPARE(title, QStringLiteral("Installing Pack.zip"));
     QVERIFY(windowHidden);
     QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
@@ -259,14 +270,8 @@ void TestDownloadInstall::cancelTakesBackEverything()
                 button->click();
         }
     });
-    QString told;
-    whenToldOfTheInstall([&](QMessageBox *box) {
-        told = box->text();
-        box->accept();
-    });
-    QVERIFY(fixture.drop(pack));
-    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
-    QCOMPARE(told, QStringLiteral("skipped Pack.zip: the install was cancelled\nskipped Pack.zip: nothing of it was installed"));
+    QCOMPARE(fixture.dropAndHear(pack),
+             QStringLiteral("skipped Pack.zip: the install was cancelled\nskipped Pack.zip: nothing of it was installed"));
     QCOMPARE(fixture.listing(), before);
 }
 
