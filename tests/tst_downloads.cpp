@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
+#include <thread>
 #include <clocale>
 #include <csignal>
 #include <sys/file.h>
@@ -55,6 +57,7 @@ private slots:
     void fullDiskLeavesTheInstallationAsItWas();
     void failedRenameTakesBackEveryRename();
     void progressIsToldAndACancelTakesAllBack();
+    void installsIntoOneGameFolderWaitForEachOther();
     void interruptedInstallIsTakenBack_data();
     void interruptedInstallIsTakenBack();
     void withoutAnInstallationNothingIsInstalled();
@@ -696,6 +699,40 @@ void TestDownloads::progressIsToldAndACancelTakesAllBack()
     QVERIFY2(last > size * 9 / 10, qPrintable(QString::number(last)));
 }
 
+// While another install holds the game folder's lock, an install waits: told once, for as long
+// as its patience lasts, or until it is cancelled; it goes on as soon as the other ends.
+void TestDownloads::installsIntoOneGameFolderWaitForEachOther()
+{
+    TestTree tree;
+    const Game game(tree);
+    const QString download = downloadFile(tree, "New.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")}));
+    const QStringList before = game.listing();
+    std::optional<Descriptor> other = InstallJournal::lockGameFolder(InstallJournal::defaultFolder(), game.installation.gameFolder,
+                                                                     [] { return false; }, {});
+    QVERIFY(other && other->get() >= 0);
+
+    int told = 0;
+    InstallWatch patient;
+    patient.patience = std::chrono::seconds(1);
+    patient.waiting = [&told] { ++told; };
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &patient).lines,
+             QStringList{"skipped New.zip: another install into this game folder did not end within 1 s"});
+    QCOMPARE(told, 1);
+
+    InstallWatch cancelled;
+    cancelled.waiting = [&cancelled] { cancelled.cancelled = true; };
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &cancelled).lines,
+             QStringList{"skipped New.zip: the install was cancelled"});
+    QCOMPARE(game.listing(), before);
+
+    InstallWatch waiting;
+    std::thread ending;
+    waiting.waiting = [&ending, &other] { ending = std::thread([&other] { QThread::msleep(200); other.reset(); }); };
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &waiting).lines,
+             QStringList{"installed Maps/DM-New.unr"});
+    ending.join();
+}
+
 void TestDownloads::interruptedInstallIsTakenBack_data()
 {
     QTest::addColumn<int>("signal");
@@ -735,11 +772,11 @@ void TestDownloads::interruptedInstallIsTakenBack()
     const QString journals = tree.path("data/Tarnwick/journal");
     if (!atOnce) {
         QVERIFY(game.listing() != before);
-        QCOMPARE(QDir(journals).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(journals).entryList({QStringLiteral("install-*.journal")}, QDir::Files).size(), 1);
         installDownloads(&game.installation, {});
     }
     QCOMPARE(game.listing(), before);
-    QCOMPARE(QDir(journals).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(journals).entryList({QStringLiteral("install-*.journal")}, QDir::Files), QStringList());
 }
 
 void TestDownloads::withoutAnInstallationNothingIsInstalled()

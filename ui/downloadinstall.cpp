@@ -85,6 +85,7 @@ InstallOutcome DownloadInstall::installOffTheWindowsThread(const QList<HostPath>
         QMetaObject::invokeMethod(&box, [&box, download, file, read, whole] { box.tell(download, file, read, whole); },
                                   Qt::QueuedConnection);
     };
+    watch.waiting = [&box] { QMetaObject::invokeMethod(&box, [&box] { box.tellWaiting(); }, Qt::QueuedConnection); };
     QObject::connect(&box, &InstallProgress::cancelAsked, &box, [&watch] { watch.cancelled = true; });
     InstallOutcome outcome;
     std::thread installing;

@@ -43,6 +43,11 @@ void InstallProgress::tell(const QString &download, const QString &file, qint64 
     m_bar->setValue(whole > 0 ? int(qMin(read, whole) * barSteps / whole) : 0);
 }
 
+void InstallProgress::tellWaiting()
+{
+    m_file->setText(QStringLiteral("Waiting for another install into this game folder to end…"));
+}
+
 // Cancel, and Escape and the window's close, ask the install to stop; the box closes when it
 // has taken everything back.
 void InstallProgress::reject()

@@ -16,6 +16,8 @@ public:
 
     // From the installing thread's reports, delivered on this one.
     void tell(const QString &download, const QString &file, qint64 read, qint64 whole);
+    // Another install into the same game folder runs, and this one waits for it to end.
+    void tellWaiting();
 
 signals:
     void cancelAsked();

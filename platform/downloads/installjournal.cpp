@@ -3,6 +3,7 @@
 #include "platform/files/filereplacement.h"
 #include "platform/files/hostenvironment.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -195,6 +196,31 @@ bool InstallJournal::isTemporaryName(QByteArrayView name)
         return false;
     const QByteArrayView suffix = name.sliced(marker + 10);
     return std::all_of(suffix.begin(), suffix.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+std::optional<Descriptor> InstallJournal::lockGameFolder(const HostPath &folder, const HostPath &gameFolder,
+                                                         const std::function<bool()> &keepWaiting,
+                                                         const std::function<void()> &waiting)
+{
+    if (!madeWithParents(folder))
+        return Descriptor();
+    const QByteArray name = QCryptographicHash::hash(gameFolder.canonical().bytes(), QCryptographicHash::Sha1).toHex();
+    const HostPath file = folder / QByteArray("lock-" + name);
+    Descriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
+        return Descriptor();
+    bool told = false;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Descriptor();
+        if (!keepWaiting())
+            return std::nullopt;
+        if (!told && waiting)
+            waiting();
+        told = true;
+        ::usleep(50 * 1000);
+    }
+    return fd;
 }
 
 HostPath InstallJournal::defaultFolder()

@@ -4,6 +4,8 @@
 #include "platform/files/hostpath.h"
 
 #include <QSet>
+#include <functional>
+#include <optional>
 #include <QStringList>
 
 // What an install has put in the player's folders, written down as it goes, so that an install
@@ -40,6 +42,14 @@ public:
     static bool isTemporaryName(QByteArrayView name);
     // $XDG_DATA_HOME/Tarnwick/journal, else ~/.local/share/Tarnwick/journal.
     static HostPath defaultFolder();
+
+    // Takes the lock of the game folder's installs, held while the descriptor lives: one install
+    // into a game folder at a time, by the window or the command line. While another holds it,
+    // waits as long as keepWaiting() says, telling waiting() once. Nothing when it gave up; an
+    // empty descriptor where no lock can be had (the journals' folder cannot be made), and the
+    // install goes on.
+    static std::optional<Descriptor> lockGameFolder(const HostPath &folder, const HostPath &gameFolder,
+                                                    const std::function<bool()> &keepWaiting, const std::function<void()> &waiting);
 
 private:
     bool open();

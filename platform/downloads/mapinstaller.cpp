@@ -9,6 +9,7 @@
 #include "platform/files/filereplacement.h"
 #include "platform/files/stopsignals.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -494,7 +495,22 @@ InstallOutcome installDownloads(const Installation *game, const QList<HostPath> 
     for (const QString &line : InstallJournal::rollBackUnfinished(InstallJournal::defaultFolder()))
         qCInfo(downloadsLog).noquote() << line;
     QString failure = QStringLiteral("no installation of the game was found");
-    const std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
+    std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
+    QElapsedTimer waited;
+    waited.start();
+    const auto keepWaiting = [watch, &waited] {
+        const qint64 patience = watch ? qint64(watch->patience.count()) : -1;
+        return !(watch && watch->cancelled) && (patience < 0 || !waited.hasExpired(patience));
+    };
+    const std::optional<Descriptor> lock = places ? InstallJournal::lockGameFolder(InstallJournal::defaultFolder(), places->gameFolder(), keepWaiting,
+                                                                                  watch ? watch->waiting : std::function<void()>())
+                                                  : std::optional<Descriptor>(Descriptor());
+    if (!lock) {
+        places.reset();
+        failure = watch && watch->cancelled
+            ? QStringLiteral("the install was cancelled")
+            : QStringLiteral("another install into this game folder did not end within %1 s").arg(watch->patience.count() / 1000);
+    }
     InstallOutcome outcome;
     for (const HostPath &download : downloads) {
         const InstallOutcome one = places ? MapInstaller(*places).install(download, watch) : skipped(download, failure);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // What installing one download did, a line per file: "installed RELATIVE/PATH" for a file put
@@ -22,6 +23,10 @@ struct InstallWatch
 {
     // The download, the file being written, and the download's bytes read of its whole.
     std::function<void(const QString &download, const QString &file, qint64 read, qint64 whole)> progress;
+    // Told once when another install into the same game folder runs, and this one waits for it.
+    std::function<void()> waiting;
+    // How long to wait for such an install: as long as it takes where negative.
+    std::chrono::milliseconds patience{-1};
     std::atomic<bool> cancelled{false};
 };
 
@@ -46,6 +51,7 @@ private:
     InstallPlaces m_places;
 };
 
-// Installs each download into the game, one after another. With no game, or one whose folders
-// are not known, each download is skipped with the reason.
+// Installs each download into the game, one after another, holding the game folder's lock: an
+// install into the same game folder running meanwhile is waited for. With no game, or one whose
+// folders are not known, each download is skipped with the reason.
 InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch = nullptr);
