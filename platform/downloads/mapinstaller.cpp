@@ -8,6 +8,7 @@
 #include "platform/files/descriptor.h"
 #include "platform/files/filereplacement.h"
 #include "platform/files/stopsignals.h"
+#include "platform/games/casefolded.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -42,7 +43,7 @@ QString nameOf(const HostPath &download)
 // accented ones too ("DM-É.unr" is "DM-é.unr").
 QString foldedName(QByteArrayView name)
 {
-    return HostNames::toText(name.toByteArray()).toCaseFolded();
+    return caseFolded(HostNames::toText(name.toByteArray()));
 }
 
 // Whether the two files hold the same bytes.
@@ -294,7 +295,7 @@ private:
     }
 
     // The file of that name in its folder, letter case ignored. Each folder is listed once an
-    // install, before the download's own files are written there.
+    // install, when the download's first file for it has been written.
     std::optional<HostPath> existingFile(const HostPath &destination)
     {
         const HostPath folder = destination.parent();
