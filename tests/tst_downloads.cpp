@@ -2,7 +2,10 @@
 #include "mapfixture.h"
 #include "testtree.h"
 
+#include "platform/downloads/downloadremoval.h"
 #include "platform/downloads/entrypath.h"
+#include "platform/downloads/installrecord.h"
+#include "platform/files/datafolder.h"
 #include "platform/downloads/installjournal.h"
 #include "platform/downloads/mapinstaller.h"
 #include "platform/downloads/umodfile.h"
@@ -61,6 +64,11 @@ private slots:
     void interruptedInstallIsTakenBack_data();
     void interruptedInstallIsTakenBack();
     void withoutAnInstallationNothingIsInstalled();
+    void installsAreRecorded();
+    void damagedRecordReadsAsEmpty();
+    void removal_data();
+    void removal();
+    void failedRemovalLeavesAllAsItWas();
 
 private:
     QTemporaryDir m_data;
@@ -119,6 +127,8 @@ struct Game
     {
         return installDownloads(&installation, {HostPath(QFile::encodeName(download))});
     }
+    RemovalOutcome remove(const QString &name) const { return removeDownload(&installation, name); }
+    QList<RecordedDownload> recorded() const { return InstallRecord(tarnwickDataFolder(), installation.gameFolder).downloads(); }
 
     Installation installation;
 
@@ -792,6 +802,136 @@ void TestDownloads::withoutAnInstallationNothingIsInstalled()
     const InstallOutcome unknown = game.install(download);
     QCOMPARE(unknown.lines, QStringList{"skipped SCR-CityStreet.unr: the game's settings file was not found, so where the game "
                                         "looks for its files is not known"});
+}
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Each file placed is recorded with its size and hash, and a file of the download that was
+// there already with the same bytes as held but not placed; a download that placed nothing is
+// not recorded.
+void TestDownloads::installsAreRecorded()
+{
+    TestTree tree;
+    const Game game(tree);
+    tree.file("prefix/drive_c/Unreal/Maps/DM-Old.unr", "old");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const DownloadEntries entries{file("DM-Old.unr", "old"), file("DM-New.unr", "new"), file("ReadMe.txt", "read me")};
+    QVERIFY(game.install(downloadFile(tree, "Pack.zip", archiveOf(ArchiveFormat::Zip, entries))).complete);
+    QVERIFY(game.install(downloadFile(tree, "Again.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")}))).complete);
+
+    const QList<RecordedDownload> recorded = game.recorded();
+    QCOMPARE(recorded.size(), 1);
+    const RecordedDownload &pack = recorded.first();
+    QCOMPARE(pack.name, u"Pack.zip");
+    QVERIFY(pack.time >= before && pack.time <= QDateTime::currentDateTimeUtc());
+    const HostPath game_c = game.installation.gameFolder.canonical();
+    const QList<RecordedFile> expected{{game_c / "Maps/DM-New.unr", "Maps/DM-New.unr", 3, sha256Hex("new"), true},
+                                       {game_c / "Help/ReadMe.txt", "Help/ReadMe.txt", 7, sha256Hex("read me"), true},
+                                       {game_c / "Maps/DM-Old.unr", "Maps/DM-Old.unr", 3, sha256Hex("old"), false}};
+    QCOMPARE(pack.files, expected);
+    QCOMPARE(pack.folders, QList<HostPath>{game_c / "Help"});
+    QCOMPARE(pack.placedCount(), 2);
+    QCOMPARE(InstallRecord(tarnwickDataFolder(), game.installation.gameFolder).placerOf(HostPath(QFile::encodeName(game.path("Maps/DM-New.unr"))))->name,
+             u"Pack.zip");
+    QVERIFY(!InstallRecord(tarnwickDataFolder(), game.installation.gameFolder).placerOf(HostPath(QFile::encodeName(game.path("Maps/DM-Old.unr")))));
+}
+
+// A record that is not the program's JSON, or lacks what a removal needs, is an empty record,
+// and the next install starts it again.
+void TestDownloads::damagedRecordReadsAsEmpty()
+{
+    TestTree tree;
+    const Game game(tree);
+    const InstallRecord record(tarnwickDataFolder(), game.installation.gameFolder);
+    for (const QByteArray &damaged : {QByteArray("{\"downloads\": [{\"name\": \"A.zip\""), QByteArray("\xff\xfe garbage"),
+                                      QByteArray("{\"downloads\": [{\"name\": \"A.zip\", \"time\": \"yesterday\", \"files\": []}]}"),
+                                      QByteArray("{\"downloads\": [{\"name\": \"A.zip\", \"time\": \"2026-01-01T00:00:00Z\", "
+                                                 "\"files\": [{\"path\": \"relative\", \"size\": 1, \"sha256\": \"00\"}]}]}")}) {
+        QDir().mkpath(QFile::decodeName(record.file().parent().bytes()));
+        QFile file(QFile::decodeName(record.file().bytes()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        QCOMPARE(record.downloads().size(), 0);
+    }
+    QVERIFY(game.install(downloadFile(tree, "New.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")}))).complete);
+    QCOMPARE(record.downloads().size(), 1);
+}
+
+void TestDownloads::removal_data()
+{
+    QTest::addColumn<QString>("change"); // made to the installation between the install and the removal
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("left"); // Maps/DM-A.unr after the removal
+
+    const QStringList removedTheRest{"removed Maps/DM-B.unr", "removed Help/ReadMe.txt"};
+    QTest::newRow("unchanged") << QString() << QStringList{"removed Maps/DM-A.unr"} + removedTheRest << QByteArray("(missing)");
+    QTest::newRow("changed since") << "changed" << QStringList{"kept Maps/DM-A.unr: it changed since it was installed"} + removedTheRest
+                                   << QByteArray("a, changed");
+    QTest::newRow("shared with another download") << "shared" << QStringList{"kept Maps/DM-A.unr: Other.zip holds it too"} + removedTheRest
+                                                  << QByteArray("a");
+    QTest::newRow("gone already") << "gone" << QStringList{"Maps/DM-A.unr was gone already"} + removedTheRest << QByteArray("(missing)");
+}
+
+// A download is removed as far as the files allow: what it placed and is unchanged goes, with
+// the folder it made; a changed file stays, and one another download holds passes to it, so
+// that removing that one too leaves the installation as it was before both.
+void TestDownloads::removal()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, left);
+    TestTree tree;
+    const Game game(tree);
+    const QStringList before = game.listing();
+    const DownloadEntries entries{file("DM-A.unr", "a"), file("DM-B.unr", "b"), file("ReadMe.txt", "read me")};
+    QVERIFY(game.install(downloadFile(tree, "Pack.zip", archiveOf(ArchiveFormat::Zip, entries))).complete);
+    if (change == u"changed")
+        tree.file("prefix/drive_c/Unreal/Maps/DM-A.unr", "a, changed");
+    else if (change == u"gone")
+        QVERIFY(QFile::remove(game.path("Maps/DM-A.unr")));
+    else if (change == u"shared")
+        QVERIFY(game.install(downloadFile(tree, "Other.zip", archiveOf(ArchiveFormat::Zip, {file("DM-A.unr", "a"), file("DM-C.unr", "c")}))).complete);
+
+    const RemovalOutcome outcome = game.remove(QStringLiteral("Pack.zip"));
+    QCOMPARE(outcome.lines, lines);
+    QVERIFY(outcome.removed);
+    QCOMPARE(game.read("Maps/DM-A.unr"), left);
+    QVERIFY(!QFileInfo::exists(game.path("Help")));
+    QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
+    const QList<RecordedDownload> recorded = game.recorded();
+    QVERIFY(std::none_of(recorded.cbegin(), recorded.cend(), [](const RecordedDownload &d) { return d.name == u"Pack.zip"; }));
+    if (change == u"shared") {
+        QCOMPARE(game.remove(QStringLiteral("Other.zip")).lines, (QStringList{"removed Maps/DM-C.unr", "removed Maps/DM-A.unr"}));
+        QCOMPARE(game.listing(), before);
+    }
+    if (change.isEmpty()) {
+        QCOMPARE(game.listing(), before);
+        QCOMPARE(game.remove(QStringLiteral("Pack.zip")).lines, QStringList{"no download named Pack.zip is recorded for this installation"});
+    }
+}
+
+// Renames refused in the middle of a removal: the files moved aside are put back, and the
+// record still lists the download.
+void TestDownloads::failedRemovalLeavesAllAsItWas()
+{
+    if (qgetenv("TARNWICK_FAIL") != "rename")
+        QSKIP("runs with renames refused after the first few (CTest: downloads_removal_fails)");
+    TestTree tree;
+    const Game game(tree);
+    const DownloadEntries entries{file("DM-A.unr", "a"), file("DM-B.unr", "b"), file("DM-C.unr", "c"), file("DM-D.unr", "d")};
+    QVERIFY(game.install(downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries))).complete);
+    const QStringList installed = game.listing();
+    const QList<RecordedDownload> recorded = game.recorded();
+    QCOMPARE(recorded.size(), 1);
+    const RemovalOutcome outcome = game.remove(QStringLiteral("Four.zip"));
+    QCOMPARE(outcome.lines, QStringList{"Maps/DM-C.unr could not be removed: Input/output error"});
+    QVERIFY(!outcome.removed);
+    QCOMPARE(game.listing(), installed);
+    QCOMPARE(game.recorded(), recorded);
 }
 
 QTEST_GUILESS_MAIN(TestDownloads)

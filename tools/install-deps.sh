@@ -5,7 +5,8 @@ set -euo pipefail
 purpose="${1:-run}"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev
-          qt6-qpa-plugins fonts-liberation libglib2.0-dev libyaml-cpp-dev libarchive-dev)
+          qt6-qpa-plugins fonts-liberation libglib2.0-dev libyaml-cpp-dev libarchive-dev
+          libssl-dev)
 if [ "$purpose" = test ]; then
     packages+=(xvfb openbox x11-utils xdotool imagemagick dbus at-spi2-core python3 python3-gi
                gir1.2-atspi-2.0 python3-xlib wine wine64 fd-find clang libclang-rt-14-dev

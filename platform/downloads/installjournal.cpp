@@ -1,7 +1,7 @@
 #include "platform/downloads/installjournal.h"
 
+#include "platform/files/datafolder.h"
 #include "platform/files/filereplacement.h"
-#include "platform/files/hostenvironment.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -39,29 +39,34 @@ QByteArray identityOf(const HostPath &file)
     return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? identityOf(info) : QByteArray();
 }
 
-// The folder and those above it that are missing, the user's alone.
-bool madeWithParents(const HostPath &folder)
-{
-    if (folder.isFolder())
-        return true;
-    if (folder.parent() == folder || !madeWithParents(folder.parent()))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 void removeIfOwn(const HostPath &file, const QByteArray &identity, QStringList &told)
 {
     if (!identity.isEmpty() && identityOf(file) == identity && ::unlink(file.c_str()) == 0)
         told << QStringLiteral("removed %1, left by an install cut short").arg(file.text());
 }
 
-// Takes back one journal's install, newest first.
+// A file moved aside by a removal: gone for good once the removal was kept, else put back where
+// its name is still free.
+void putBackOrRemove(const HostPath &aside, const HostPath &original, const QByteArray &identity, bool kept, QStringList &told)
+{
+    if (identityOf(aside) != identity)
+        return;
+    if (kept)
+        removeIfOwn(aside, identity, told);
+    else if (renameWithoutReplacing(aside, original))
+        told << QStringLiteral("put back %1, taken away by a removal cut short").arg(original.text());
+}
+
+// Takes back one journal's install or removal, newest first.
 void rollBack(const QByteArray &journal, QStringList &told)
 {
     QList<QByteArray> records = journal.split('\n');
+    const bool removalKept = records.contains("K");
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         const QList<QByteArray> fields = record->split(' ');
-        if (fields.size() == 5 && fields[0] == "T") {
+        if (fields.size() == 5 && fields[0] == "M") {
+            putBackOrRemove(pathOf(fields[1]), pathOf(fields[2]), fields[3] + ' ' + fields[4], removalKept, told);
+        } else if (fields.size() == 5 && fields[0] == "T") {
             const QByteArray identity = fields[3] + ' ' + fields[4];
             removeIfOwn(pathOf(fields[1]), identity, told);
             removeIfOwn(pathOf(fields[2]), identity, told);
@@ -124,6 +129,19 @@ void InstallJournal::folderMade(const HostPath &folder)
     append("F " + field(folder));
 }
 
+void InstallJournal::movedAside(const HostPath &aside, const HostPath &original)
+{
+    const QByteArray identity = identityOf(original);
+    if (!identity.isEmpty())
+        append("M " + field(aside) + ' ' + field(original) + ' ' + identity);
+}
+
+void InstallJournal::removalKept()
+{
+    append("K");
+    beforePlacing();
+}
+
 void InstallJournal::beforePlacing()
 {
     if (m_fd)
@@ -182,7 +200,7 @@ QSet<QByteArray> InstallJournal::runningTemporaries(const HostPath &folder)
             return;
         for (const QByteArray &record : journal.readRegularFile(largestJournal).bytes.split('\n')) {
             const QList<QByteArray> fields = record.split(' ');
-            if (fields.size() == 5 && fields[0] == "T")
+            if (fields.size() == 5 && (fields[0] == "T" || fields[0] == "M"))
                 temporaries.insert(pathOf(fields[1]).bytes());
         }
     });
@@ -225,8 +243,5 @@ std::optional<Descriptor> InstallJournal::lockGameFolder(const HostPath &folder,
 
 HostPath InstallJournal::defaultFolder()
 {
-    const HostEnvironment environment = HostEnvironment::ofProcess();
-    const QByteArray dataHome = environment.value("XDG_DATA_HOME");
-    const HostPath data = dataHome.startsWith('/') ? HostPath(dataHome) : HostPath(environment.value("HOME")) / ".local/share";
-    return data / "Tarnwick/journal";
+    return tarnwickDataFolder() / "journal";
 }

@@ -10,7 +10,8 @@
 
 // What an install has put in the player's folders, written down as it goes, so that an install
 // cut short (the process killed, the machine stopped) is taken back by the next: each new file
-// under its temporary name with the name it goes to, and each folder made. The file of an
+// under its temporary name with the name it goes to, and each folder made. A removal of a
+// download keeps its journal the same way: each file moved aside, and whether it was kept. The file of an
 // unfinished install stays in the journals' folder, locked while its process lives. Before its
 // first file is renamed into place, the journal is on the disk.
 class InstallJournal
@@ -25,6 +26,10 @@ public:
 
     void temporaryMade(const HostPath &temporary, const HostPath &destination);
     void folderMade(const HostPath &folder);
+    // A file of the player's moved aside to be removed: put back unless the removal was kept.
+    void movedAside(const HostPath &aside, const HostPath &original);
+    // The removal is kept: what was moved aside goes for good, whatever happens next.
+    void removalKept();
     // Flushes what is written so far: the renames may begin.
     void beforePlacing();
     // The install ended, placed whole or taken back: its journal goes.

@@ -3,9 +3,12 @@
 #include "platform/downloads/downloadreader.h"
 #include "platform/downloads/gamefilekinds.h"
 #include "platform/downloads/installjournal.h"
+#include "platform/downloads/installrecord.h"
 #include "platform/downloads/logging.h"
 #include "platform/downloads/umodfile.h"
+#include "platform/files/datafolder.h"
 #include "platform/files/descriptor.h"
+#include "platform/files/filehash.h"
 #include "platform/files/filereplacement.h"
 #include "platform/files/stopsignals.h"
 #include "platform/games/casefolded.h"
@@ -66,20 +69,6 @@ bool sameBytes(const HostPath &a, const HostPath &b)
     return true;
 }
 
-// Renames, but never over a file: where the file system cannot promise that in one step, a
-// link and an unlink do.
-bool renameWithoutReplacing(const HostPath &from, const HostPath &to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
 // Whether the file's bytes are on the disk: a file renamed into place must never be found
 // empty after a crash.
 QString flushed(const HostPath &file)
@@ -106,12 +95,13 @@ constexpr qint64 writtenBackAtOnce = 256 * 1024;
 class Unpacking
 {
 public:
-    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &journals, InstallWatch *watch)
+    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &dataFolder, InstallWatch *watch)
         : m_places(places)
         , m_downloadName(nameOf(download))
         , m_watch(watch)
-        , m_journalFolder(journals)
-        , m_journal(journals)
+        , m_record(dataFolder, places.gameFolder())
+        , m_journalFolder(dataFolder / "journal")
+        , m_journal(m_journalFolder)
     {
         struct stat status {};
         m_size = ::stat(download.c_str(), &status) == 0 ? status.st_size : 0;
@@ -153,6 +143,8 @@ private:
         HostPath temporary;
         HostPath destination;
         QByteArray relative; // below the game folder
+        qint64 size = 0;
+        QByteArray sha256;
     };
 
     void take(DownloadReader &reader, const DownloadReader::Entry &entry)
@@ -248,7 +240,7 @@ private:
         const auto fail = [&](const QString &why) { return place.isGameFile ? refuse(shown, why) : skip(shown, why); };
         if (!makeFolder(place.folder))
             return fail(QStringLiteral("the folder %1 cannot be made: %2").arg(textOf(place.relative), systemError(errno)));
-        Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name};
+        Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name, 0, {}};
         Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
         if (!fd)
             return fail(QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
@@ -262,6 +254,12 @@ private:
         // The disk starts writing the file while the next one unpacks; putInPlace() waits for it.
         if (written >= writtenBackAtOnce)
             ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        // Read back while it is still in memory, for the record that lets it be removed again.
+        const std::optional<QByteArray> sha256 = sha256Of(fd.get());
+        if (!sha256)
+            return fail(QStringLiteral("it cannot be read back: %1").arg(systemError(errno)));
+        waiting.size = written;
+        waiting.sha256 = *sha256;
         keepOrDrop(waiting, place.isGameFile);
     }
 
@@ -283,6 +281,8 @@ private:
         const bool same = sameBytes(waiting.temporary, *existing);
         const bool twice = earlier != m_byDestination.cend();
         drop(waiting.temporary);
+        if (same && !twice)
+            m_found.append({existing->canonical(), waiting.relative, waiting.size, waiting.sha256, false});
         if (same)
             return skip(waiting.name, twice ? QStringLiteral("in the download twice") : QStringLiteral("already installed"));
         const QString why = twice
@@ -348,7 +348,7 @@ private:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 36);
             temporary = folder / QByteArray('.' + name.left(64) + ".tarnwick-" + suffix);
-            Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            Descriptor fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (fd || errno != EEXIST)
                 return fd;
         }
@@ -386,7 +386,22 @@ private:
         }
         for (const HostPath &folder : std::as_const(folders))
             flushFolder(folder);
+        record();
         m_madeFolders.clear();
+    }
+
+    // What was placed, and what the download holds that was there already, so that the download
+    // can be removed again.
+    void record()
+    {
+        RecordedDownload download{m_downloadName, QDateTime::currentDateTimeUtc(), {}, m_madeFolders};
+        for (const Waiting &waiting : std::as_const(m_waiting))
+            download.files.append({waiting.destination, waiting.relative, waiting.size, waiting.sha256, true});
+        download.files.append(m_found);
+        if (download.placedCount() == 0)
+            return;
+        if (const QString why = m_record.add(download); !why.isEmpty())
+            m_outcome.lines.append(QStringLiteral("not recorded, so it cannot be removed again: %1").arg(why));
     }
 
     // Every waiting file's bytes on the disk before any is renamed into place: the file
@@ -466,7 +481,9 @@ private:
     QList<HostPath> m_madeFolders;
     QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
+    QList<RecordedFile> m_found; // the download's files there already with the same bytes
     InstallOutcome m_outcome;
+    InstallRecord m_record;
     HostPath m_journalFolder;
     std::optional<QSet<QByteArray>> m_runningTemporaries; // read when a leftover is first met
     InstallJournal m_journal; // ends after undo(): what it lists is gone by then
@@ -488,29 +505,38 @@ InstallOutcome MapInstaller::install(const HostPath &download, InstallWatch *wat
         return skipped(download, failure);
     // Declared first, it ends last: a stop asked for ends the process once all is taken back.
     const StopSignals stopping;
-    return Unpacking(m_places, download, InstallJournal::defaultFolder(), watch).run(*reader);
+    return Unpacking(m_places, download, tarnwickDataFolder(), watch).run(*reader);
 }
 
-InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch)
+std::optional<Descriptor> takeGameFolder(const HostPath &gameFolder, InstallWatch *watch)
 {
-    for (const QString &line : InstallJournal::rollBackUnfinished(InstallJournal::defaultFolder()))
+    const HostPath journals = tarnwickDataFolder() / "journal";
+    for (const QString &line : InstallJournal::rollBackUnfinished(journals))
         qCInfo(downloadsLog).noquote() << line;
-    QString failure = QStringLiteral("no installation of the game was found");
-    std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
     QElapsedTimer waited;
     waited.start();
     const auto keepWaiting = [watch, &waited] {
         const qint64 patience = watch ? qint64(watch->patience.count()) : -1;
         return !(watch && watch->cancelled) && (patience < 0 || !waited.hasExpired(patience));
     };
-    const std::optional<Descriptor> lock = places ? InstallJournal::lockGameFolder(InstallJournal::defaultFolder(), places->gameFolder(), keepWaiting,
-                                                                                  watch ? watch->waiting : std::function<void()>())
-                                                  : std::optional<Descriptor>(Descriptor());
+    return InstallJournal::lockGameFolder(journals, gameFolder, keepWaiting, watch ? watch->waiting : std::function<void()>());
+}
+
+QString whyNotTaken(const InstallWatch *watch)
+{
+    return watch && watch->cancelled
+        ? QStringLiteral("the install was cancelled")
+        : QStringLiteral("another install into this game folder did not end within %1 s").arg(watch ? watch->patience.count() / 1000 : 0);
+}
+
+InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch)
+{
+    QString failure = QStringLiteral("no installation of the game was found");
+    std::optional<InstallPlaces> places = game ? InstallPlaces::of(*game, failure) : std::nullopt;
+    const std::optional<Descriptor> lock = places ? takeGameFolder(places->gameFolder(), watch) : std::optional<Descriptor>(Descriptor());
     if (!lock) {
         places.reset();
-        failure = watch && watch->cancelled
-            ? QStringLiteral("the install was cancelled")
-            : QStringLiteral("another install into this game folder did not end within %1 s").arg(watch->patience.count() / 1000);
+        failure = whyNotTaken(watch);
     }
     InstallOutcome outcome;
     for (const HostPath &download : downloads) {

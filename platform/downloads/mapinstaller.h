@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/downloads/installplaces.h"
+#include "platform/files/descriptor.h"
 
 #include <QStringList>
 #include <atomic>
@@ -55,3 +56,10 @@ private:
 // install into the same game folder running meanwhile is waited for. With no game, or one whose
 // folders are not known, each download is skipped with the reason.
 InstallOutcome installDownloads(const Installation *game, const QList<HostPath> &downloads, InstallWatch *watch = nullptr);
+
+// Takes back what installs cut short left, then takes the game folder's lock for an install or a
+// removal, waiting for one under way as the watch says: nothing when it gave up, an empty
+// descriptor where no lock can be had, and the work goes on.
+std::optional<Descriptor> takeGameFolder(const HostPath &gameFolder, InstallWatch *watch);
+// Why takeGameFolder() gave up.
+QString whyNotTaken(const InstallWatch *watch);

@@ -35,6 +35,10 @@ private:
 // Writes every byte at the file's position; false, with errno, when the file takes no more.
 bool writeAll(int fd, QByteArrayView bytes);
 
+// Renames, but never over a file: where the file system cannot promise that in one step, a
+// link and an unlink do. False, with errno, when it could not.
+bool renameWithoutReplacing(const HostPath &from, const HostPath &to);
+
 // Makes the folder's entries durable, so that a crash after a rename into it finds the new
 // file and not an empty name.
 void flushFolder(const HostPath &folder);

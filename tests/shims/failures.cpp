@@ -4,7 +4,9 @@
 //   threads        no thread can be created but the first TARNWICK_THREADS_ALLOWED (0 when
 //                  unset), as when a process limit is reached after start-up;
 //   rename         every rename fails, as on a disk that fails between a write and its rename;
-//                  with TARNWICK_RENAMES_ALLOWED set, only those after the first so many.
+//                  with TARNWICK_RENAMES_ALLOWED set, only those after the first so many;
+//                  with TARNWICK_RENAMES_FAILING set, only so many of those, as a disk's
+//                  passing fault.
 //   signal-at-rename
 //                  the rename after the first TARNWICK_RENAMES_ALLOWED raises the signal
 //                  TARNWICK_SIGNAL (9 when unset) first, as a kill or a stop asked for at that
@@ -32,6 +34,8 @@ bool failRenames = false;
 bool signalAtRename = false;
 int threadsAllowed = 0;
 int renamesAllowed = 0;
+bool failingLimited = false;
+int renamesFailing = 0;
 ForkFunction realFork = nullptr;
 RenameFunction realRename = nullptr;
 RenameAtFunction realRenameAt2 = nullptr;
@@ -51,6 +55,10 @@ __attribute__((constructor)) void chooseFailures()
         threadsAllowed = std::atoi(allowed);
     if (const char *allowed = std::getenv("TARNWICK_RENAMES_ALLOWED"))
         renamesAllowed = std::atoi(allowed);
+    if (const char *failing = std::getenv("TARNWICK_RENAMES_FAILING")) {
+        failingLimited = true;
+        renamesFailing = std::atoi(failing);
+    }
     realFork = reinterpret_cast<ForkFunction>(::dlsym(RTLD_NEXT, "fork"));
     realRename = reinterpret_cast<RenameFunction>(::dlsym(RTLD_NEXT, "rename"));
     realRenameAt2 = reinterpret_cast<RenameAtFunction>(::dlsym(RTLD_NEXT, "renameat2"));
@@ -83,6 +91,8 @@ bool renameFails()
     if (signalAtRename && __atomic_fetch_sub(&renamesAllowed, 1, __ATOMIC_SEQ_CST) == 0)
         ::raise(std::atoi(std::getenv("TARNWICK_SIGNAL") ? std::getenv("TARNWICK_SIGNAL") : "9"));
     if (!failRenames || __atomic_fetch_sub(&renamesAllowed, 1, __ATOMIC_SEQ_CST) > 0)
+        return false;
+    if (failingLimited && __atomic_fetch_sub(&renamesFailing, 1, __ATOMIC_SEQ_CST) <= 0)
         return false;
     errno = EIO;
     return true;

@@ -1,0 +1,182 @@
+#include "platform/downloads/downloadremoval.h"
+
+#include "platform/downloads/installjournal.h"
+#include "platform/downloads/installrecord.h"
+#include "platform/files/datafolder.h"
+#include "platform/files/filehash.h"
+#include "platform/files/filereplacement.h"
+#include "platform/files/stopsignals.h"
+#include "platform/games/installations.h"
+
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString textOf(const QByteArray &utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+RemovalOutcome refused(const QString &why)
+{
+    return {{why}, false};
+}
+
+// Whether the file is still the one the install placed.
+bool unchanged(const RecordedFile &file)
+{
+    struct stat status;
+    if (::lstat(file.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != file.size)
+        return false;
+    return sha256OfFile(file.path) == file.sha256;
+}
+
+// The index of the newest recorded download of that name.
+qsizetype newestNamed(const QList<RecordedDownload> &downloads, const QString &name)
+{
+    for (qsizetype at = downloads.size() - 1; at >= 0; --at) {
+        if (downloads[at].name == name)
+            return at;
+    }
+    return -1;
+}
+
+// Another recorded download holding the file: the one that keeps it when this one goes.
+RecordedFile *heldElsewhere(QList<RecordedDownload> &others, const HostPath &path, QString &holder)
+{
+    for (RecordedDownload &other : others) {
+        for (RecordedFile &file : other.files) {
+            if (file.path == path) {
+                holder = other.name;
+                return &file;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The files moved aside, put back or removed together.
+class Removal
+{
+public:
+    Removal(const InstallRecord &record, QList<RecordedDownload> downloads, qsizetype index)
+        : m_record(record)
+        , m_download(downloads.takeAt(index))
+        , m_others(std::move(downloads))
+        , m_journal(tarnwickDataFolder() / "journal")
+    {
+    }
+
+    RemovalOutcome run()
+    {
+        plan();
+        // Declared before the moves, it ends after them: a stop asked for meanwhile ends the
+        // process once all is put back.
+        const StopSignals stopping;
+        if (const QString why = moveAside(); !why.isEmpty()) {
+            putBack();
+            return refused(why);
+        }
+        if (const QString why = m_record.write(m_others); !why.isEmpty()) {
+            putBack();
+            return refused(QStringLiteral("the record cannot be written: %1").arg(why));
+        }
+        m_journal.removalKept();
+        for (const Moved &moved : std::as_const(m_moved))
+            ::unlink(moved.aside.c_str());
+        for (auto folder = m_download.folders.crbegin(); folder != m_download.folders.crend(); ++folder)
+            ::rmdir(folder->c_str());
+        m_journal.ended();
+        return {m_lines, true};
+    }
+
+private:
+    struct Moved
+    {
+        HostPath aside;
+        HostPath original;
+    };
+
+    // Which of the download's files go; a file another download holds passes to it.
+    void plan()
+    {
+        for (const RecordedFile &file : std::as_const(m_download.files)) {
+            const QString shown = textOf(file.relative);
+            QString holder;
+            if (RecordedFile *other = heldElsewhere(m_others, file.path, holder)) {
+                other->placed = other->placed || file.placed;
+                if (file.placed)
+                    m_lines << QStringLiteral("kept %1: %2 holds it too").arg(shown, holder);
+            } else if (!file.placed) {
+                continue;
+            } else if (!file.path.exists()) {
+                m_lines << QStringLiteral("%1 was gone already").arg(shown);
+            } else if (!unchanged(file)) {
+                m_lines << QStringLiteral("kept %1: it changed since it was installed").arg(shown);
+            } else {
+                m_going.append(file);
+                m_lines << QStringLiteral("removed %1").arg(shown);
+            }
+        }
+    }
+
+    // Each going file is renamed to a hidden name beside it, journalled first: until the
+    // record is written, each can be put back.
+    QString moveAside()
+    {
+        for (const RecordedFile &file : std::as_const(m_going)) {
+            const HostPath aside = asideOf(file.path);
+            m_journal.movedAside(aside, file.path);
+            m_journal.beforePlacing();
+            if (StopSignals::noted())
+                return QStringLiteral("the program was asked to end");
+            if (!renameWithoutReplacing(file.path, aside))
+                return QStringLiteral("%1 could not be removed: %2").arg(textOf(file.relative), QString::fromLocal8Bit(std::strerror(errno)));
+            m_moved.append({aside, file.path});
+        }
+        return {};
+    }
+
+    void putBack()
+    {
+        for (auto moved = m_moved.crbegin(); moved != m_moved.crend(); ++moved)
+            renameWithoutReplacing(moved->aside, moved->original);
+        m_moved.clear();
+        m_journal.ended();
+    }
+
+    static HostPath asideOf(const HostPath &file)
+    {
+        const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        return file.parent() / QByteArray('.' + file.fileName().left(64) + ".tarnwick-" + suffix);
+    }
+
+    const InstallRecord &m_record;
+    RecordedDownload m_download;
+    QList<RecordedDownload> m_others;
+    QList<RecordedFile> m_going;
+    QList<Moved> m_moved;
+    QStringList m_lines;
+    InstallJournal m_journal;
+};
+
+} // namespace
+
+RemovalOutcome removeDownload(const Installation *game, const QString &name, InstallWatch *watch)
+{
+    if (!game)
+        return refused(QStringLiteral("no installation of the game was found"));
+    const std::optional<Descriptor> lock = takeGameFolder(game->gameFolder, watch);
+    if (!lock)
+        return refused(whyNotTaken(watch));
+    const InstallRecord record(tarnwickDataFolder(), game->gameFolder);
+    QList<RecordedDownload> downloads = record.downloads();
+    const qsizetype index = newestNamed(downloads, name);
+    if (index < 0)
+        return refused(QStringLiteral("no download named %1 is recorded for this installation").arg(name));
+    return Removal(record, std::move(downloads), index).run();
+}
