@@ -24,7 +24,7 @@ void print(FILE *out, const QString &text)
 }
 
 // The options that take a value in the next argument.
-constexpr const char *optionsWithValues[] = {"--check-maps", "--play", "--game", "--difficulty", "--bots", "--mutators"};
+constexpr const char *optionsWithValues[] = {"--check-maps", "--play", "--game", "--difficulty", "--bots", "--mutators", "--uninstall"};
 
 bool takesValue(const char *argument)
 {
@@ -175,6 +175,13 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
                                      QStringLiteral("Install each downloaded FILE (a zip, 7z, rar or tar archive, a .umod "
                                                     "installer, or a map or package) into the installation the window "
                                                     "opens on; print what went where, and exit."));
+    const QCommandLineOption installed(QStringLiteral("installed"),
+                                       QStringLiteral("List the downloads installed into that installation, one a line: "
+                                                      "name, time and the number of files placed, and exit."));
+    const QCommandLineOption uninstall(QStringLiteral("uninstall"),
+                                       QStringLiteral("Remove the files the download NAME installed, except those changed "
+                                                      "since or that another download has too; print each, and exit."),
+                                       QStringLiteral("NAME"));
     const QCommandLineOption play(QStringLiteral("play"),
                                   QStringLiteral("Start the game on the map FILE, as a match set up with the options "
                                                  "below, and exit."),
@@ -199,7 +206,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("With --play: print the program, its folder and each argument, one a "
                                                    "line, and the settings it would change; start and change nothing."));
-    parser.addOptions({installations, mapInfo, checkMapsOption, install, play, game, difficulty, bots, mutators, listen, dryRun});
+    parser.addOptions({installations, mapInfo, checkMapsOption, install, installed, uninstall, play, game, difficulty, bots, mutators, listen, dryRun});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info; a download, with --install or to install in "
                                                  "the window."),
                                  QStringLiteral("[FILE...]"));
@@ -236,6 +243,10 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         return files.isEmpty() ? refuse(QStringLiteral("--map-info needs at least one map file.")) : printMapInfo(files);
     if (parser.isSet(install))
         return files.isEmpty() ? refuse(QStringLiteral("--install needs at least one file.")) : installFromCommandLine(files);
+    if (parser.isSet(installed))
+        return files.isEmpty() ? listInstalledDownloads() : refuse(QStringLiteral("--installed takes no file."));
+    if (parser.isSet(uninstall))
+        return files.isEmpty() ? uninstallFromCommandLine(parser.value(uninstall)) : refuse(QStringLiteral("--uninstall takes one name."));
     if (parser.isSet(installations))
         return files.isEmpty() ? listInstallations() : refuse(QStringLiteral("--installations takes no file."));
     // Files alone, as a file manager opens them with the program: the window installs them.
