@@ -4,6 +4,7 @@ import gzip
 import hashlib
 import io
 import os
+import random
 import subprocess
 import unittest
 import zipfile
@@ -85,6 +86,52 @@ class InstallTest(TarnwickTest, HomeFiles):
             "skipped ../../System/Evil.u: a path that leads out of its folder (..)",
             "skipped Hostile.zip: nothing of it was installed"])
         self.assertEqual(self.listing(), before)
+
+    def run_tarnwick(self, *arguments):
+        return subprocess.run([TARNWICK, *arguments], env=self.environment, capture_output=True, text=True, timeout=60)
+
+    def test_installed_and_uninstall_round_trip_to_an_identical_game_folder(self):
+        before = self.listing()
+        self.assertEqual(self.install(self.map_pack()).returncode, 0)
+        self.assertEqual(self.install(self.download("Extra.zip", [("DM-Extra.unr", b"extra")])).returncode, 0)
+        listed = self.run_tarnwick("--installed")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        names = [line.split("\t") for line in listed.stdout.splitlines()]
+        self.assertEqual([(fields[0], fields[2]) for fields in names], [("SCR-CityStreet.zip", "3"), ("Extra.zip", "1")])
+        self.assertTrue(all(len(fields[1]) >= 19 for fields in names), names)
+
+        for name in ("SCR-CityStreet.zip", "Extra.zip"):
+            removed = self.run_tarnwick("--uninstall", name)
+            self.assertEqual(removed.returncode, 0, removed.stderr)
+            self.assertTrue(all(line.startswith("removed ") for line in removed.stdout.splitlines()), removed.stdout)
+        self.assertEqual(self.listing(), before)
+        self.assertFalse(os.path.exists(os.path.join(self.game_folder, "Help")))
+        self.assertEqual(self.run_tarnwick("--installed").stdout, "")
+
+        unknown = self.run_tarnwick("--uninstall", "Extra.zip")
+        self.assertEqual(unknown.returncode, 1)
+        self.assertIn("no download named Extra.zip is recorded", unknown.stderr)
+
+    def test_two_installs_of_overlapping_archives_at_once_end_with_one_installed_and_one_told(self):
+        # A megabyte each that does not compress, so that both run long enough to meet.
+        same = [random.Random(seed).randbytes(1 << 20) for seed in (1, 2)]
+        first = self.download("First.zip", [("DM-Same.unr", same[0]), ("DM-First.unr", b"1")])
+        second = self.download("Second.zip", [("DM-Same.unr", same[1]), ("DM-Second.unr", b"2")])
+        running = [subprocess.Popen([TARNWICK, "--install", archive], env=self.environment, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, text=True) for archive in (first, second)]
+        results = [(process.wait(timeout=60), process.stdout.read()) for process in running]
+        for process in running:
+            process.stdout.close()
+            process.stderr.close()
+        self.assertEqual(sorted(status for status, _ in results), [0, 1], results)
+        winner = 0 if results[0][0] == 0 else 1
+        told = results[1 - winner][1]
+        self.assertIn("Maps/DM-Same.unr is there already with other bytes, and is not replaced", told)
+        maps = sorted(os.listdir(os.path.join(self.game_folder, "Maps")))
+        self.assertEqual(maps, sorted(["DM-Deck16.unr", "DK-Gloom.unr", "Entry.unr", "DM-Same.unr",
+                                       ["DM-First.unr", "DM-Second.unr"][winner]]))
+        with open(os.path.join(self.game_folder, "Maps", "DM-Same.unr"), "rb") as installed:
+            self.assertEqual(installed.read(), same[winner])
 
     def test_a_zip_dropped_on_the_window_is_installed_and_listed(self):
         app = self.start(None, self.environment)
