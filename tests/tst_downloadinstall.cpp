@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,6 +129,34 @@ struct WindowFixture
         return told;
     }
 
+    // The entries of the map list's menu on the map, choosing the one named, if any.
+    QStringList menuOn(const QString &map, const QString &choice = {}) const
+    {
+        const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, map, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return {QStringLiteral("(no such map)")};
+        list->setCurrentIndex(found.first());
+        QStringList entries;
+        whenModalOpens([&](QWidget *open) {
+            auto *menu = qobject_cast<QMenu *>(open);
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == choice)
+                    chosen = action;
+            }
+            // As the player chooses: the menu closes, then the entry acts.
+            if (chosen) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        }, true);
+        emit list->customContextMenuRequested(list->visualRect(found.first()).center());
+        return entries;
+    }
+
     bool listed(const QString &name) const
     {
         return !list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
@@ -160,6 +189,7 @@ private slots:
     void droppedNamesKeepTheirBytes();
     void installsOffTheWindowsThreadWithProgress();
     void cancelTakesBackEverything();
+    void listMenuRemovesAnInstalledDownload();
 
 private:
     QTemporaryDir m_data;
@@ -272,6 +302,43 @@ void TestDownloadInstall::cancelTakesBackEverything()
     });
     QCOMPARE(fixture.dropAndHear(pack),
              QStringLiteral("skipped Pack.zip: the install was cancelled\nskipped Pack.zip: nothing of it was installed"));
+    QCOMPARE(fixture.listing(), before);
+}
+
+// "Remove…" is offered on a map a download placed, and only there; Yes in the box that names
+// the download and its files removes them, and the installation is as before the drop.
+void TestDownloadInstall::listMenuRemovesAnInstalledDownload()
+{
+    WindowFixture fixture;
+    const QStringList before = fixture.listing();
+    fixture.tree.file(QStringLiteral("downloads/New.zip"),
+                      archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new"), file("ReadMe.txt", "read me")}));
+    QCOMPARE(fixture.dropAndHear(fixture.tree.path(QStringLiteral("downloads/New.zip"))),
+             QStringLiteral("installed Maps/DM-New.unr\ninstalled Help/ReadMe.txt"));
+    QTRY_VERIFY(fixture.listed(QStringLiteral("DM-New.unr")));
+    QCOMPARE(fixture.menuOn(QStringLiteral("DM-Deck.unr")), (QStringList{"Play", "Play with Options\u2026"}));
+
+    QString question, told;
+    bool windowHidden = false;
+    whenModalOpens([&](QWidget *open) {
+        auto *box = qobject_cast<QMessageBox *>(open);
+        question = box->text();
+        windowHidden = !fixture.form->isVisible();
+        whenModalOpens([&told](QWidget *next) {
+            told = qobject_cast<QMessageBox *>(next)->text();
+            qobject_cast<QMessageBox *>(next)->accept();
+        });
+        box->button(QMessageBox::Yes)->click();
+    });
+    QCOMPARE(fixture.menuOn(QStringLiteral("DM-New.unr"), QStringLiteral("Remove\u2026")),
+             (QStringList{"Play", "Play with Options\u2026", "Remove\u2026"}));
+    QTRY_VERIFY2(!told.isEmpty(), qPrintable(question));
+    QVERIFY(question.startsWith(QStringLiteral("Remove New.zip, installed ")));
+    QVERIFY(question.contains(QStringLiteral("Maps/DM-New.unr\nHelp/ReadMe.txt")));
+    QVERIFY(windowHidden);
+    QCOMPARE(told, QStringLiteral("removed Maps/DM-New.unr\nremoved Help/ReadMe.txt"));
+    QTRY_VERIFY(fixture.form->isVisible());
+    QVERIFY(!fixture.listed(QStringLiteral("DM-New.unr")));
     QCOMPARE(fixture.listing(), before);
 }
 

@@ -2,12 +2,15 @@
 
 #include "core/boxoverwindow.h"
 #include "platform/downloads/mapinstaller.h"
+#include "platform/files/datafolder.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/views.h"
 #include "ui/installprogress.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QMimeData>
 #include <QUrl>
 #include <system_error>
@@ -58,7 +61,66 @@ QString boxText(const QStringList &lines)
         + QStringLiteral("\r… and %1 more (tarnwick --install tells each)").arg(lines.size() - mostLinesShown + 1);
 }
 
+const QString removalTitle = QStringLiteral("Remove Download");
+
+QString removalQuestion(const RecordedDownload &download)
+{
+    QStringList files;
+    for (const RecordedFile &file : download.files) {
+        if (file.placed)
+            files << QString::fromUtf8(file.relative);
+    }
+    return QStringLiteral("Remove %1, installed %2, and the files it placed?\r\r")
+               .arg(download.name, QLocale().toString(download.time.toLocalTime(), QLocale::ShortFormat))
+        + boxText(files)
+        + QStringLiteral("\r\rA file changed since, or that another download has too, is kept.");
+}
+
 } // namespace
+
+std::optional<RecordedDownload> DownloadInstall::placerOf(const HostPath &file) const
+{
+    const Installation *game = m_platform.installationToStart();
+    return game ? InstallRecord(tarnwickDataFolder(), game->gameFolder).placerOf(file) : std::nullopt;
+}
+
+void DownloadInstall::offerRemoval(const HostPath &file)
+{
+    const std::optional<RecordedDownload> download = placerOf(file);
+    if (!download)
+        return;
+    m_window.hide();
+    if (m_platform.showMessage(removalQuestion(*download), MessageStyle::YesNoDefaultNo, removalTitle) == Answer::Yes) {
+        const RemovalOutcome outcome = removeOffTheWindowsThread(download->name);
+        m_mapList.setPath(m_mapList.path());
+        m_platform.showMessage(boxText(outcome.lines), MessageStyle::Ok, removalTitle);
+    }
+    m_window.show();
+}
+
+// A removal reads back every file it removes; the window's thread turns its loop meanwhile.
+RemovalOutcome DownloadInstall::removeOffTheWindowsThread(const QString &download)
+{
+    const Installation *game = m_platform.installationToStart();
+    RemovalOutcome outcome;
+    QEventLoop waiting;
+    std::thread removing;
+    try {
+        removing = std::thread([&] {
+            outcome = removeDownload(game, download);
+            QMetaObject::invokeMethod(&waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        m_platform.setPointer(Pointer::Hourglass);
+        outcome = removeDownload(game, download);
+        m_platform.setPointer(Pointer::Default);
+        return outcome;
+    }
+    waiting.exec();
+    removing.join();
+    return outcome;
+}
+
 
 void DownloadInstall::install(const QList<HostPath> &downloads)
 {

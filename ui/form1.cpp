@@ -62,7 +62,7 @@ Form1::Form1(QtPlatform &platform)
     m_dialogs = std::make_unique<Dialogs>(platform, m_windowOps);
     m_downloads = std::make_unique<DownloadInstall>(platform, m_windowOps, *m_file1);
     setAcceptDrops(true);
-    m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps);
+    m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps, *m_downloads);
     m_dragger = new WindowDragger(*this);
     connectHandlers();
     openMenuFromTheKeyboard();

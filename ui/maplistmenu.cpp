@@ -6,6 +6,7 @@
 #include "platform/qt/filelistview.h"
 #include "platform/qt/qtplatform.h"
 #include "platform/views.h"
+#include "ui/downloadinstall.h"
 #include "ui/matchmemory.h"
 #include "ui/playdialog.h"
 
@@ -18,16 +19,18 @@ struct MenuRow
 {
     const char *text;
     void (MapListMenu::*chosen)();
+    bool (MapListMenu::*offered)() const = nullptr; // always, where none
 };
 
 } // namespace
 
-MapListMenu::MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window)
+MapListMenu::MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads)
     : QObject(&list)
     , m_list(list)
     , m_launcher(launcher)
     , m_platform(platform)
     , m_window(window)
+    , m_downloads(downloads)
 {
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &MapListMenu::popUp);
@@ -52,19 +55,32 @@ void MapListMenu::play()
     m_launcher.launchSelectedMap(MapLauncher::EntryPoint::DoubleClick);
 }
 
+void MapListMenu::removeDownload()
+{
+    m_downloads.offerRemoval(HostPath(m_list.selectedHostPath()));
+}
+
+bool MapListMenu::selectedWasInstalled() const
+{
+    return m_downloads.placerOf(HostPath(m_list.selectedHostPath())).has_value();
+}
+
 // Only on a map: the press that opens the menu has selected it.
 void MapListMenu::popUp(const QPoint &position)
 {
     static constexpr MenuRow rows[] = {
         {"Play", &MapListMenu::play},
         {"Play with Options\u2026", &MapListMenu::playWithOptions},
+        {"Remove\u2026", &MapListMenu::removeDownload, &MapListMenu::selectedWasInstalled},
     };
     if (!m_list.indexAt(position).isValid())
         return;
     QMenu menu(&m_list);
     menu.setObjectName(QStringLiteral("mapListMenu"));
-    for (const MenuRow &row : rows)
-        connect(menu.addAction(QString::fromUtf8(row.text)), &QAction::triggered, this, row.chosen);
+    for (const MenuRow &row : rows) {
+        if (!row.offered || (this->*row.offered)())
+            connect(menu.addAction(QString::fromUtf8(row.text)), &QAction::triggered, this, row.chosen);
+    }
     menu.exec(m_list.viewport()->mapToGlobal(position));
 }
 

@@ -3,18 +3,20 @@
 #include <QObject>
 #include <QPoint>
 
+class DownloadInstall;
 class FileListView;
 class MapLauncher;
 class QtPlatform;
 class WindowOps;
 
 // The map list's own ways to start a map: a right click on a map opens a menu with "Play" (as a
-// double click) and "Play with Options…"; Ctrl+Return on the selected map opens the dialog too.
+// double click) and "Play with Options…", and "Remove…" for a map a recorded download placed;
+// Ctrl+Return on the selected map opens the dialog too.
 class MapListMenu : public QObject
 {
     Q_OBJECT
 public:
-    MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window);
+    MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads);
 
     // The dialog for the selected map, over the hidden main window; "Play" starts the match
     // and keeps its choices for the installation.
@@ -25,10 +27,13 @@ protected:
 
 private:
     void play();
+    void removeDownload();
+    bool selectedWasInstalled() const;
     void popUp(const QPoint &position);
 
     FileListView &m_list;
     MapLauncher &m_launcher;
     QtPlatform &m_platform;
     WindowOps &m_window;
+    DownloadInstall &m_downloads;
 };
