@@ -13,12 +13,13 @@ declare -A allowed=(
     [platform/mapinfo]="platform"
     [platform/packages]="platform platform/files platform/games platform/mapinfo"
     [platform/downloads]="platform platform/files platform/games platform/mapinfo platform/packages"
+    [platform/session]="platform platform/files"
     [platform/qt]="platform platform/files platform/games platform/mapinfo platform/packages"
     [core]="platform"
     [ui]="core platform platform/downloads platform/files platform/games platform/mapinfo platform/qt"
-    [app]="ui core platform platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt"
+    [app]="ui core platform platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt platform/session"
 )
-rooms=(platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt platform core ui app)
+rooms=(platform/downloads platform/files platform/games platform/mapinfo platform/packages platform/qt platform/session platform core ui app)
 
 room_of() {
     local path=$1 room
