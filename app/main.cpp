@@ -4,6 +4,7 @@
 #include "platform/files/drivetable.h"
 #include "platform/games/installations.h"
 #include "platform/qt/qtplatform.h"
+#include "platform/session/singlewindow.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -71,15 +72,25 @@ int main(int argc, char *argv[])
     // through its own exits, or when the main window is closed.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Files the program is opened with, from a file manager, are downloads to install: by the
+    // window that runs already, where there is one.
+    QList<HostPath> downloads;
+    for (const QByteArray &file : filesOfCommandLine(argc, argv))
+        downloads.append(hostPathOfArgument(file));
+    const std::optional<HostPath> socket = SingleWindow::socketFor(userEnvironment);
+    SingleWindow single(socket.value_or(HostPath()));
+    if (socket && !single.claim()) {
+        if (SingleWindow::handOver(*socket, downloads, std::chrono::seconds(10)))
+            return 0;
+        std::fputs("tarnwick: the window that runs did not answer; this one opens alone\n", stderr);
+    }
+
     const QList<Installation> games = InstallationFinder(userEnvironment).find();
     QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games, userEnvironment);
     Form1 form(platform);
     form.load();
     form.show();
-    // Files the program is opened with, from a file manager, are downloads to install.
-    QList<HostPath> downloads;
-    for (const QByteArray &file : filesOfCommandLine(argc, argv))
-        downloads.append(hostPathOfArgument(file));
+    QObject::connect(&single, &SingleWindow::filesHandedOver, &form, [&form](const QList<HostPath> &files) { form.takeHandedOver(files); });
     if (!downloads.isEmpty())
         QMetaObject::invokeMethod(&form, [&form, downloads] { form.installDownloads(downloads); }, Qt::QueuedConnection);
     return app.exec();

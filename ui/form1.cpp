@@ -17,6 +17,7 @@
 #include "platform/twips.h"
 #include "platform/qt/x11window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -203,6 +205,26 @@ void Form1::setVisible(bool visible)
 void Form1::installDownloads(const QList<HostPath> &downloads)
 {
     m_downloads->install(downloads);
+}
+
+void Form1::takeHandedOver(const QList<HostPath> &downloads)
+{
+    QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    front->raise();
+    front->activateWindow();
+    if (!downloads.isEmpty())
+        installWhenFree(downloads);
+}
+
+// An install opens its boxes over the hidden window: not within another box, nor under a search
+// whose views it would refill.
+void Form1::installWhenFree(const QList<HostPath> &downloads)
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || m_platform.isSearching()) {
+        QTimer::singleShot(250, this, [this, downloads] { installWhenFree(downloads); });
+        return;
+    }
+    installDownloads(downloads);
 }
 
 // Files dropped anywhere on the window are downloads to install; not during a search, whose

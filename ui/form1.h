@@ -61,6 +61,9 @@ public:
     WindowOps &windowOps() { return m_windowOps; }
     // Installs the downloads as if they were dropped on the window.
     void installDownloads(const QList<HostPath> &downloads);
+    // Another start's files: the window, or the box open over it, comes forward, and the files
+    // are installed as if dropped once no box is open and no search runs.
+    void takeHandedOver(const QList<HostPath> &downloads);
     // The window takes the focus each time it shows, however it is shown.
     void setVisible(bool visible) override;
 
@@ -75,6 +78,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void installWhenFree(const QList<HostPath> &downloads);
     // Hides, shows and closes the window for the program's logic, through QWidget's own
     // methods, so that every way of showing it does the same.
     class Ops : public WindowOps

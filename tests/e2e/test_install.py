@@ -159,6 +159,24 @@ class InstallTest(TarnwickTest, HomeFiles):
         wait_for(app.shown, what="the main window")
         app.find("list item", "SCR-CityStreet.unr")
 
+    def test_a_second_start_hands_its_files_to_the_running_window(self):
+        """As "Open with Tarnwick" does while the window runs: no second window, the first installs."""
+        app = self.start(None, self.environment)
+        app.window_id()
+        app.find("list item", "DM-Deck16.unr")
+        handed = subprocess.run([TARNWICK, self.map_pack()], env={**os.environ, **self.environment}, capture_output=True,
+                                text=True, timeout=30)
+        self.assertEqual(handed.returncode, 0, handed.stderr)
+        box = app.find(None, "Install Maps")
+        texts = [label.get_name() for label in app.find_all("label", node=box)]
+        self.assertTrue(any("installed Maps/SCR-CityStreet.unr" in text for text in texts), texts)
+        windows = xdotool("search", "--all", "--name", "^(Unreal|Install Maps)").split()
+        owners = {xdotool("getwindowpid", window).strip() for window in windows}
+        self.assertEqual(owners, {str(app.process.pid)})
+        xdotool("key", "Return")
+        wait_for(app.shown, what="the main window back")
+        app.find("list item", "SCR-CityStreet.unr")
+
 
 if __name__ == "__main__":
     unittest.main()
