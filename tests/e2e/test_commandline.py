@@ -46,7 +46,8 @@ class CommandLineTest(unittest.TestCase):
         page = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "tarnwick.6")
         with open(page) as source:
             text = source.read().replace("\\-", "-")
-        for option in ("--help", "--version", "--installations", "--map-info", "--check-maps", "--install"):
+        for option in ("--help", "--version", "--installations", "--map-info", "--check-maps", "--install", "--installed",
+                       "--uninstall"):
             self.assertIn(option, text)
 
 
