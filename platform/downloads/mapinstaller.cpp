@@ -144,7 +144,7 @@ private:
         HostPath destination;
         QByteArray relative; // below the game folder
         qint64 size = 0;
-        QByteArray sha256;
+        qsizetype hash = -1; // its ticket in m_hashes
     };
 
     void take(DownloadReader &reader, const DownloadReader::Entry &entry)
@@ -240,7 +240,7 @@ private:
         const auto fail = [&](const QString &why) { return place.isGameFile ? refuse(shown, why) : skip(shown, why); };
         if (!makeFolder(place.folder))
             return fail(QStringLiteral("the folder %1 cannot be made: %2").arg(textOf(place.relative), systemError(errno)));
-        Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name, 0, {}};
+        Waiting waiting{shown, {}, place.folder / name, place.relative + '/' + name, 0, -1};
         Descriptor fd = createTemporary(place.folder, name, waiting.temporary);
         if (!fd)
             return fail(QStringLiteral("it cannot be written in %1: %2").arg(textOf(place.relative), systemError(errno)));
@@ -255,11 +255,8 @@ private:
         if (written >= writtenBackAtOnce)
             ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         // Read back while it is still in memory, for the record that lets it be removed again.
-        const std::optional<QByteArray> sha256 = sha256Of(fd.get());
-        if (!sha256)
-            return fail(QStringLiteral("it cannot be read back: %1").arg(systemError(errno)));
         waiting.size = written;
-        waiting.sha256 = *sha256;
+        waiting.hash = m_hashes.add(fd.get(), written);
         keepOrDrop(waiting, place.isGameFile);
     }
 
@@ -282,7 +279,7 @@ private:
         const bool twice = earlier != m_byDestination.cend();
         drop(waiting.temporary);
         if (same && !twice)
-            m_found.append({existing->canonical(), waiting.relative, waiting.size, waiting.sha256, false});
+            m_found.append({{existing->canonical(), waiting.relative, waiting.size, {}, false}, waiting.hash});
         if (same)
             return skip(waiting.name, twice ? QStringLiteral("in the download twice") : QStringLiteral("already installed"));
         const QString why = twice
@@ -362,7 +359,7 @@ private:
             m_refused = true;
             return;
         }
-        if (const QString why = flushEveryFile(); !why.isEmpty())
+        if (!hashed() || !flushEveryFile().isEmpty())
             return;
         m_journal.beforePlacing();
         QList<HostPath> placed;
@@ -390,14 +387,34 @@ private:
         m_madeFolders.clear();
     }
 
+    // Whether every file the record will hold has its hash; a file that could not be read back
+    // refuses the download.
+    bool hashed()
+    {
+        const QList<std::optional<QByteArray>> &hashes = m_hashes.results();
+        for (const Waiting &waiting : std::as_const(m_waiting)) {
+            if (!hashes.value(waiting.hash)) {
+                refuse(waiting.name, QStringLiteral("it cannot be read back"));
+                return false;
+            }
+        }
+        return true;
+    }
+
     // What was placed, and what the download holds that was there already, so that the download
     // can be removed again.
     void record()
     {
+        const QList<std::optional<QByteArray>> &hashes = m_hashes.results();
         RecordedDownload download{m_downloadName, QDateTime::currentDateTimeUtc(), {}, m_madeFolders};
         for (const Waiting &waiting : std::as_const(m_waiting))
-            download.files.append({waiting.destination, waiting.relative, waiting.size, waiting.sha256, true});
-        download.files.append(m_found);
+            download.files.append({waiting.destination, waiting.relative, waiting.size, *hashes.value(waiting.hash), true});
+        for (auto [file, hash] : std::as_const(m_found)) {
+            if (hashes.value(hash)) {
+                file.sha256 = *hashes.value(hash);
+                download.files.append(file);
+            }
+        }
         if (download.placedCount() == 0)
             return;
         if (const QString why = m_record.add(download); !why.isEmpty())
@@ -481,7 +498,8 @@ private:
     QList<HostPath> m_madeFolders;
     QSet<HostPath> m_knownFolders; // folders there, or made
     QStringList m_conflicts;
-    QList<RecordedFile> m_found; // the download's files there already with the same bytes
+    QList<std::pair<RecordedFile, qsizetype>> m_found; // the download's files there already with the same bytes, and their hashes' tickets
+    BackgroundHashes m_hashes;
     InstallOutcome m_outcome;
     InstallRecord m_record;
     HostPath m_journalFolder;
