@@ -5,7 +5,8 @@
 // that grows with the folder shows, and a pack of 1 GB in 300 files. Each run starts with
 // nothing left to write to the disk, so that neither pays for what the other left. Then the
 // window (offscreen) installs the 1 GB pack as a drop does, timing the longest pause of its
-// event loop. Usage: bench_install [FOLDER] [RUNS]
+// event loop. Each install also reads its files back for the record of what it placed, as the
+// program's do. Usage: bench_install [FOLDER] [RUNS]
 #include "platform/downloads/mapinstaller.h"
 #include "platform/files/drivetable.h"
 #include "platform/games/installations.h"
@@ -81,9 +82,12 @@ void writeZip(const QString &path, const Pack &pack)
     archive_write_free(zip);
 }
 
+// A game folder as a player's, and Tarnwick's own records of its installs as new: an install
+// records what it placed, and a record that kept every earlier run's would grow with them.
 Installation freshGame(const QString &folder)
 {
     QDir(folder).removeRecursively();
+    QDir(QFile::decodeName(qgetenv("XDG_DATA_HOME"))).removeRecursively();
     for (const char *name : {"System", "Maps", "Textures", "Sounds", "Music"})
         QDir().mkpath(folder + u'/' + QLatin1String(name));
     QFile settings(folder + QStringLiteral("/System/Unreal.ini"));
@@ -175,6 +179,8 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/bench-install");
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     QDir().mkpath(folder);
+    // The installs' journals and records go to the benchmark's own folder, never the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
     for (const Pack &pack : packs) {
         const QString zip = folder + u'/' + QLatin1String(pack.zip);
         if (!QFile::exists(zip))
