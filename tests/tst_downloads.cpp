@@ -818,7 +818,10 @@ void TestDownloads::installsAreRecorded()
     const Game game(tree);
     tree.file("prefix/drive_c/Unreal/Maps/DM-Old.unr", "old");
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const DownloadEntries entries{file("DM-Old.unr", "old"), file("DM-New.unr", "new"), file("ReadMe.txt", "read me")};
+    // A package large enough to be hashed on the helper thread.
+    QByteArray large(300 * 1024, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
+    const DownloadEntries entries{file("DM-Old.unr", "old"), file("DM-New.unr", "new"), file("Large.utx", large), file("ReadMe.txt", "read me")};
     QVERIFY(game.install(downloadFile(tree, "Pack.zip", archiveOf(ArchiveFormat::Zip, entries))).complete);
     QVERIFY(game.install(downloadFile(tree, "Again.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")}))).complete);
 
@@ -829,11 +832,12 @@ void TestDownloads::installsAreRecorded()
     QVERIFY(pack.time >= before && pack.time <= QDateTime::currentDateTimeUtc());
     const HostPath game_c = game.installation.gameFolder.canonical();
     const QList<RecordedFile> expected{{game_c / "Maps/DM-New.unr", "Maps/DM-New.unr", 3, sha256Hex("new"), true},
+                                       {game_c / "Textures/Large.utx", "Textures/Large.utx", large.size(), sha256Hex(large), true},
                                        {game_c / "Help/ReadMe.txt", "Help/ReadMe.txt", 7, sha256Hex("read me"), true},
                                        {game_c / "Maps/DM-Old.unr", "Maps/DM-Old.unr", 3, sha256Hex("old"), false}};
     QCOMPARE(pack.files, expected);
     QCOMPARE(pack.folders, QList<HostPath>{game_c / "Help"});
-    QCOMPARE(pack.placedCount(), 2);
+    QCOMPARE(pack.placedCount(), 3);
     QCOMPARE(InstallRecord(tarnwickDataFolder(), game.installation.gameFolder).placerOf(HostPath(QFile::encodeName(game.path("Maps/DM-New.unr"))))->name,
              u"Pack.zip");
     QVERIFY(!InstallRecord(tarnwickDataFolder(), game.installation.gameFolder).placerOf(HostPath(QFile::encodeName(game.path("Maps/DM-Old.unr")))));
