@@ -69,6 +69,8 @@ private slots:
     void removal_data();
     void removal();
     void failedRemovalLeavesAllAsItWas();
+    void interruptedRemovalIsTakenBack_data();
+    void interruptedRemovalIsTakenBack();
 
 private:
     QTemporaryDir m_data;
@@ -936,6 +938,53 @@ void TestDownloads::failedRemovalLeavesAllAsItWas()
     QVERIFY(!outcome.removed);
     QCOMPARE(game.listing(), installed);
     QCOMPARE(game.recorded(), recorded);
+}
+
+void TestDownloads::interruptedRemovalIsTakenBack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("atOnce"); // put back before the process ends, else by the next install
+
+    QTest::newRow("killed at its second file") << int(SIGKILL) << false;
+    QTest::newRow("asked to end at its second file") << int(SIGTERM) << true;
+    QTest::newRow("interrupted at its second file") << int(SIGINT) << true;
+}
+
+// Run with a signal raised at the second file a removal moves aside, in a child that installed
+// the download: the files are put back at once, or by the next install from the journal, and
+// the download is still recorded.
+void TestDownloads::interruptedRemovalIsTakenBack()
+{
+    if (qgetenv("TARNWICK_FAIL") != "signal-at-rename")
+        QSKIP("runs with a signal at a removal's second rename (CTest: downloads_removal_interrupted)");
+    QFETCH(int, signal);
+    QFETCH(bool, atOnce);
+    TestTree tree;
+    const Game game(tree);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
+    qputenv("TARNWICK_SIGNAL", QByteArray::number(signal));
+    const DownloadEntries entries{file("DM-A.unr", "a"), file("DM-B.unr", "b"), file("DM-C.unr", "c"), file("DM-D.unr", "d")};
+    const QString download = downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        game.install(download);
+        game.remove(QStringLiteral("Four.zip"));
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    const QStringList maps{"DM-A.unr", "DM-B.unr", "DM-C.unr", "DM-D.unr"};
+    const auto mapsListed = [&game] { return QDir(game.path("Maps")).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    if (!atOnce) {
+        QVERIFY(mapsListed() != maps);
+        installDownloads(&game.installation, {});
+    }
+    QCOMPARE(mapsListed(), maps);
+    QCOMPARE(game.read("Maps/DM-A.unr"), QByteArray("a"));
+    QCOMPARE(game.recorded().size(), 1);
+    QCOMPARE(QDir(tree.path("data/Tarnwick/journal")).entryList({QStringLiteral("install-*.journal")}, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDownloads)
