@@ -22,6 +22,7 @@
 #include <QThread>
 #include <thread>
 #include <clocale>
+#include <functional>
 #include <csignal>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -137,6 +138,22 @@ struct Game
 private:
     const TestTree &m_tree;
 };
+
+// Runs the work in a child process, with the shim's signal chosen, and returns the signal that
+// ended the child; 0 when it ended on its own.
+int signalEndingChild(int signal, const std::function<void()> &work)
+{
+    qputenv("TARNWICK_SIGNAL", QByteArray::number(signal));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
 
 QString downloadFile(const TestTree &tree, const QString &name, const QByteArray &bytes)
 {
@@ -767,20 +784,11 @@ void TestDownloads::interruptedInstallIsTakenBack()
     TestTree tree;
     const Game game(tree);
     qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
-    qputenv("TARNWICK_SIGNAL", QByteArray::number(signal));
     const DownloadEntries entries{file("A.unr", "a"), file("B.unr", "b"), file("C.utx", "c"),
                                   file("D.uax", "d"), file("E.umx", "e"), file("ReadMe.txt", "f")};
     const QString download = downloadFile(tree, "Six.zip", archiveOf(ArchiveFormat::Zip, entries));
     const QStringList before = game.listing();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        game.install(download);
-        ::_exit(0);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), signal);
+    QCOMPARE(signalEndingChild(signal, [&] { game.install(download); }), signal);
     const QString journals = tree.path("data/Tarnwick/journal");
     if (!atOnce) {
         QVERIFY(game.listing() != before);
@@ -962,19 +970,13 @@ void TestDownloads::interruptedRemovalIsTakenBack()
     TestTree tree;
     const Game game(tree);
     qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
-    qputenv("TARNWICK_SIGNAL", QByteArray::number(signal));
     const DownloadEntries entries{file("DM-A.unr", "a"), file("DM-B.unr", "b"), file("DM-C.unr", "c"), file("DM-D.unr", "d")};
     const QString download = downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries));
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto installAndRemove = [&] {
         game.install(download);
         game.remove(QStringLiteral("Four.zip"));
-        ::_exit(0);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), signal);
+    };
+    QCOMPARE(signalEndingChild(signal, installAndRemove), signal);
     const QStringList maps{"DM-A.unr", "DM-B.unr", "DM-C.unr", "DM-D.unr"};
     const auto mapsListed = [&game] { return QDir(game.path("Maps")).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
     if (!atOnce) {
