@@ -63,6 +63,28 @@ QString boxText(const QStringList &lines)
 
 const QString removalTitle = QStringLiteral("Remove Download");
 
+// Runs the work on a helper thread while `turn` keeps the window's thread turning its event
+// loop, until `context` hears on that thread that the work is done (`ended`). Where no thread
+// can be started, the work runs here, under an hourglass.
+void runBesideTheWindow(QtPlatform &platform, const std::function<void()> &work, const std::function<void()> &turn,
+                        QObject &context, const std::function<void()> &ended)
+{
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            work();
+            QMetaObject::invokeMethod(&context, ended, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        platform.setPointer(Pointer::Hourglass);
+        work();
+        platform.setPointer(Pointer::Default);
+        return;
+    }
+    turn();
+    helper.join();
+}
+
 QString removalQuestion(const RecordedDownload &download)
 {
     QStringList files;
@@ -104,23 +126,10 @@ RemovalOutcome DownloadInstall::removeOffTheWindowsThread(const QString &downloa
     const Installation *game = m_platform.installationToStart();
     RemovalOutcome outcome;
     QEventLoop waiting;
-    std::thread removing;
-    try {
-        removing = std::thread([&] {
-            outcome = removeDownload(game, download);
-            QMetaObject::invokeMethod(&waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error &) {
-        m_platform.setPointer(Pointer::Hourglass);
-        outcome = removeDownload(game, download);
-        m_platform.setPointer(Pointer::Default);
-        return outcome;
-    }
-    waiting.exec();
-    removing.join();
+    runBesideTheWindow(m_platform, [&] { outcome = removeDownload(game, download); }, [&waiting] { waiting.exec(); },
+                       waiting, [&waiting] { waiting.quit(); });
     return outcome;
 }
-
 
 void DownloadInstall::install(const QList<HostPath> &downloads)
 {
@@ -150,20 +159,11 @@ InstallOutcome DownloadInstall::installOffTheWindowsThread(const QList<HostPath>
     watch.waiting = [&box] { QMetaObject::invokeMethod(&box, [&box] { box.tellWaiting(); }, Qt::QueuedConnection); };
     QObject::connect(&box, &InstallProgress::cancelAsked, &box, [&watch] { watch.cancelled = true; });
     InstallOutcome outcome;
-    std::thread installing;
-    try {
-        installing = std::thread([&] {
-            outcome = installDownloads(game, downloads, &watch);
-            QMetaObject::invokeMethod(&box, [&box] { box.done(QDialog::Accepted); }, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error &) {
-        m_platform.setPointer(Pointer::Hourglass);
-        outcome = installDownloads(game, downloads);
-        m_platform.setPointer(Pointer::Default);
-        return outcome;
-    }
-    m_window.hide();
-    box.exec();
-    installing.join();
+    const auto showBox = [this, &box] {
+        m_window.hide();
+        box.exec();
+    };
+    runBesideTheWindow(m_platform, [&] { outcome = installDownloads(game, downloads, &watch); }, showBox, box,
+                       [&box] { box.done(QDialog::Accepted); });
     return outcome;
 }
