@@ -5,6 +5,7 @@
 #include "platform/games/gamecatalog.h"
 #include "platform/games/gamesettings.h"
 #include "platform/games/installations.h"
+#include "platform/games/playrecord.h"
 #include "packagewriter.h"
 #include "platform/packages/classancestry.h"
 #include "testtree.h"
@@ -115,6 +116,7 @@ class TestGameFiles : public QObject
 {
     Q_OBJECT
 private slots:
+    void playRecordKeepsFavouritesAndStarts();
     void textFilesListGameTypesAndMutators_data();
     void textFilesListGameTypesAndMutators();
     void catalogReadsTheInstallationsFolders();
@@ -601,6 +603,38 @@ void TestGameFiles::unwritableSettingsAreTold()
     const BotSetting nothing = BotSetting::of(wineGame(empty), 12, false);
     QVERIFY2(nothing.whyNot().contains(u"Default.ini: cannot be opened"), qPrintable(nothing.whyNot()));
     QCOMPARE(entriesOf(empty.path(QStringLiteral("Unreal/System"))), QStringList{});
+}
+
+// Favourites and starts by file name, letter case ignored, kept apart for each game folder; a
+// damaged record is an empty one, and the next change starts it again.
+void TestGameFiles::playRecordKeepsFavouritesAndStarts()
+{
+    TestTree tree;
+    tree.folder(QStringLiteral("one"));
+    tree.folder(QStringLiteral("two"));
+    const HostPath data(QFile::encodeName(tree.path(QStringLiteral("data"))));
+    const PlayRecord one(data, HostPath(QFile::encodeName(tree.path(QStringLiteral("one")))));
+    const PlayRecord two(data, HostPath(QFile::encodeName(tree.path(QStringLiteral("two")))));
+    const QDateTime when(QDate(2026, 12, 13), QTime(21, 30), Qt::UTC);
+    QCOMPARE(one.maps(), (QHash<QString, PlayRecord::Map>()));
+    QCOMPARE(one.setFavourite(QStringLiteral("DM-Deck16.unr"), true), QString());
+    QCOMPARE(one.played(QStringLiteral("dm-deck16.UNR"), when), QString());
+    QCOMPARE(one.played(QStringLiteral("DM-Café.unr"), when), QString());
+    QCOMPARE(one.maps().value(QStringLiteral("dm-deck16.unr")), (PlayRecord::Map{true, when}));
+    QCOMPARE(one.maps().value(QStringLiteral("dm-café.unr")), (PlayRecord::Map{false, when}));
+    QCOMPARE(two.maps().size(), 0);
+    QCOMPARE(one.setFavourite(QStringLiteral("DM-Deck16.unr"), false), QString());
+    QCOMPARE(one.maps().value(QStringLiteral("dm-deck16.unr")), (PlayRecord::Map{false, when}));
+
+    for (const QByteArray &damaged : {QByteArray("{\"maps\": {\"dm-deck16.unr\": "), QByteArray("[1, 2]"), QByteArray("\xff\xfe")}) {
+        QFile file(QFile::decodeName(one.file().bytes()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        QCOMPARE(one.maps().size(), 0);
+    }
+    QCOMPARE(one.setFavourite(QStringLiteral("DM-Gloom.unr"), true), QString());
+    QCOMPARE(one.maps().keys(), QStringList{"dm-gloom.unr"});
 }
 
 QTEST_GUILESS_MAIN(TestGameFiles)
