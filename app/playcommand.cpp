@@ -7,6 +7,7 @@
 #include "platform/games/gamecatalog.h"
 #include "platform/games/installations.h"
 #include "platform/games/launcher.h"
+#include "platform/games/playrecord.h"
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/packages/classancestry.h"
 #include "platform/platformerror.h"
@@ -172,7 +173,10 @@ private:
             if (const QString why = bots->apply(); !why.isEmpty())
                 return tell(failure, why);
         }
-        return launch(command);
+        if (const int status = launch(command); status != 0)
+            return status;
+        PlayRecord::noteStarted(m_launcher.installationToStart(), HostNames::toText(m_map.fileName()));
+        return 0;
     }
 
     // Through the routes the window starts the game by, minimized as it starts it.

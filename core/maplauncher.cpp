@@ -103,7 +103,9 @@ void MapLauncher::start(const QString &fileName, const MatchOptions &options)
     } catch (const PlatformError &) {
         tellUser(QStringLiteral("The level could not be started: nothing could run \"%1\".").arg(command),
                  launchFailedTitle);
+        return;
     }
+    m_platform.mapStarted(fileName);
 }
 
 void MapLauncher::openWebSite()

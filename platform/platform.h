@@ -54,4 +54,6 @@ public:
     // returns is the same.
     virtual void searchBegins(const QString &subfolders) { Q_UNUSED(subfolders); }
     virtual void searchEnds() {}
+    // The game was started on the map: the platform may note it for the player.
+    virtual void mapStarted(const QString &fileName) { Q_UNUSED(fileName); }
 };

@@ -57,6 +57,7 @@ void TestMapLauncher::launchesSelectedMap()
     QCOMPARE(form.platform.commands.first().first, command);
     QCOMPARE(form.platform.commands.first().second, WindowMode::ShowMinimized);
     QCOMPARE(form.platform.log, QStringList{"run:" + command}); // the window stays as it is
+    QCOMPARE(form.platform.started, QStringList{selected});
 }
 
 void TestMapLauncher::nothingSelected_data()
@@ -113,6 +114,7 @@ void TestMapLauncher::failedLaunchIsReported()
     QCOMPARE(form.platform.log, (QStringList{"run:start.exe unreal://DM-Deck16.unr", "hide",
                                              "message:Cannot Start Level", "show"}));
     QVERIFY(form.platform.messages.first().prompt.contains(QStringLiteral("start.exe unreal://DM-Deck16.unr")));
+    QCOMPARE(form.platform.started, QStringList()); // a start that failed is none
 }
 
 void TestMapLauncher::nameThatCouldBreakQuotingIsRefused_data()

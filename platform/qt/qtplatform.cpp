@@ -1,6 +1,7 @@
 #include "platform/qt/qtplatform.h"
 
 #include "platform/games/botsetting.h"
+#include "platform/games/playrecord.h"
 #include "platform/packages/classancestry.h"
 #include "platform/packages/dependencycheck.h"
 #include "platform/platformerror.h"
@@ -222,6 +223,11 @@ void QtPlatform::searchBegins(const QString &subfolders)
     EnumeratingPlatform::searchBegins(subfolders);
     CaptionLabel::beginPacing();
     m_searching = true;
+}
+
+void QtPlatform::mapStarted(const QString &fileName)
+{
+    PlayRecord::noteStarted(installationToStart(), fileName);
 }
 
 void QtPlatform::searchEnds()

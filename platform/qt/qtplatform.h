@@ -61,6 +61,8 @@ public:
     QString installedMapFolder() const override;
     void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
+    // Noted in the user's record of the installation the game was started in.
+    void mapStarted(const QString &fileName) override;
     // Whether a search through folders is under way: it pumps the window's events as it goes.
     bool isSearching() const { return m_searching; }
 

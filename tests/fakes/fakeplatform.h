@@ -38,6 +38,7 @@ public:
     QStringList asked;                 // titles of the input boxes
     QList<QPair<QString, WindowMode>> commands;
     bool commandsFail = false;
+    QStringList started; // the maps the game was told to start on
     ScreenMetrics metrics{12000, 9000, 15, 15};
     Pointer pointer = Pointer::Default;
     std::function<void()> onPump;
@@ -58,6 +59,7 @@ public:
     QString installedMapFolder() const override { return installedMaps; }
     void searchBegins(const QString &subfolders) override;
     void searchEnds() override;
+    void mapStarted(const QString &fileName) override { started << fileName; }
 };
 
 class FakeCaption : public Caption
