@@ -36,7 +36,7 @@ std::optional<MapInfo> MapInfoStore::find(const QByteArray &hostPath) const
     return info;
 }
 
-void MapInfoStore::request(const QByteArray &hostPath, bool urgent)
+void MapInfoStore::request(const QByteArray &hostPath, bool urgent, bool picture)
 {
     {
         const QMutexLocker lock(&m_mutex);
@@ -44,7 +44,7 @@ void MapInfoStore::request(const QByteArray &hostPath, bool urgent)
             return;
         m_waiting.insert(hostPath);
     }
-    m_readers.start([this, hostPath] { readOffThread(hostPath); }, urgent);
+    m_readers.start([this, hostPath, picture] { readOffThread(hostPath, picture); }, urgent);
 }
 
 void MapInfoStore::setLoadCheck(LoadCheck check)
@@ -58,14 +58,14 @@ void MapInfoStore::waitForReads()
     m_readers.waitForDone();
 }
 
-bool MapInfoStore::isCurrent(const QByteArray &hostPath, qint64 size, qint64 modified) const
+bool MapInfoStore::isCurrent(const QByteArray &hostPath, qint64 size, qint64 modified, bool picture) const
 {
     const auto entry = m_entries.constFind(hostPath);
     return entry != m_entries.cend() && entry->size == size && entry->modified == modified
-        && (!entry->hasPicture || m_pictures.contains(hostPath));
+        && (!picture || !entry->hasPicture || m_pictures.contains(hostPath));
 }
 
-void MapInfoStore::readOffThread(const QByteArray &hostPath)
+void MapInfoStore::readOffThread(const QByteArray &hostPath, bool pictureWanted)
 {
     struct stat status {};
     const bool exists = ::stat(hostPath.constData(), &status) == 0;
@@ -73,7 +73,7 @@ void MapInfoStore::readOffThread(const QByteArray &hostPath)
     LoadCheck check;
     {
         const QMutexLocker lock(&m_mutex);
-        if (exists && isCurrent(hostPath, status.st_size, modified)) {
+        if (exists && isCurrent(hostPath, status.st_size, modified, pictureWanted)) {
             m_waiting.remove(hostPath);
             return;
         }

@@ -27,8 +27,10 @@ public:
     std::optional<MapInfo> find(const QByteArray &hostPath) const;
     // Reads the map on a helper thread unless what is kept of it is current (same size and
     // modification time, and its picture kept when one is wanted); ready() follows a read.
-    // A request made with `urgent` goes before the others waiting.
-    void request(const QByteArray &hostPath, bool urgent = false);
+    // A request made with `urgent` goes before the others waiting. Without `picture`, a map
+    // whose picture has gone from the cache is not read again for it: a list of thousands
+    // needs their texts only.
+    void request(const QByteArray &hostPath, bool urgent = false, bool picture = true);
     // Waits for every read asked for; for tests and benchmarks.
     void waitForReads();
     // Tells for a map, from what it needs, what would keep the game from loading it; called on
@@ -48,8 +50,8 @@ private:
         bool hasPicture;
     };
 
-    void readOffThread(const QByteArray &hostPath);
-    bool isCurrent(const QByteArray &hostPath, qint64 size, qint64 modified) const;
+    void readOffThread(const QByteArray &hostPath, bool picture);
+    bool isCurrent(const QByteArray &hostPath, qint64 size, qint64 modified, bool picture) const;
 
     mutable QMutex m_mutex;
     QHash<QByteArray, Entry> m_entries;
