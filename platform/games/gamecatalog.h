@@ -64,6 +64,9 @@ public:
     // Where the bots of any game type come from (the one a map names, too); told when asked,
     // since it may take reading the packages up its ancestry.
     GameBots botsOf(const QString &className) const;
+    // The name the game's menus show for a game type, the one a map names too: its GameName,
+    // up its ancestry, else its class's own name.
+    QString shownNameOf(const QString &className) const { return lineageOf(className, false).shown; }
     // The class of that name, as listed, compared without regard to letter case.
     static std::optional<GameClass> find(const QList<GameClass> &classes, QStringView name);
     // The community patch (it alone has a SystemLocalized folder) takes difficulties 4-6.
