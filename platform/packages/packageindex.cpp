@@ -156,3 +156,24 @@ QList<HostPath> PackageIndex::filesNamed(QByteArrayView package)
     }
     return files;
 }
+
+QList<HostPath> PackageIndex::mapFoldersOf(const Installation &game, const HostPath &first)
+{
+    QList<HostPath> candidates{first, game.mapsFolder};
+    if (const std::optional<PackageIndex> index = ofInstallation(game)) {
+        for (const SearchPath &path : index->searchPaths()) {
+            if (path.extension == "unr")
+                candidates << path.folder;
+        }
+    }
+    QList<HostPath> folders;
+    QSet<HostPath> seen;
+    for (const HostPath &folder : std::as_const(candidates)) {
+        const HostPath real = folder.canonical();
+        if (!real.isEmpty() && folder.isFolder() && !seen.contains(real)) {
+            seen.insert(real);
+            folders << folder;
+        }
+    }
+    return folders;
+}

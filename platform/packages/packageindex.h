@@ -46,6 +46,11 @@ public:
     // of that name in the search folders in their order (Lego.u before Lego.utx).
     QList<HostPath> filesNamed(QByteArrayView package);
 
+    // The folders the maps of an installation lie in: `first` (the folder shown), the maps'
+    // folder, then every folder its settings search for .unr files, each once by its real path,
+    // and only those there.
+    static QList<HostPath> mapFoldersOf(const Installation &game, const HostPath &first);
+
 private:
     struct Listing
     {

@@ -78,6 +78,19 @@ QString FileListView::selectedName() const
     return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
+bool FileListView::selectName(const QString &name)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->name(row) == name) {
+            const QModelIndex index = m_model->index(row);
+            setCurrentIndex(index);
+            scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray FileListView::selectedHostPath() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -29,6 +29,8 @@ public:
     QString selectedName() const override;
     // The host's path of the selected file; empty when none is selected.
     QByteArray selectedHostPath() const;
+    // Selects the file of that name and scrolls to it; false when the list has none.
+    bool selectName(const QString &name);
 
     MapInfoStore &mapInfo() { return m_mapInfo; }
     // The tip shown for a map, when one is.

@@ -4,6 +4,7 @@
 #include "platform/games/playrecord.h"
 #include "platform/packages/classancestry.h"
 #include "platform/packages/dependencycheck.h"
+#include "platform/packages/packageindex.h"
 #include "platform/platformerror.h"
 #include "platform/qt/captionlabel.h"
 #include "platform/files/winpath.h"
@@ -115,6 +116,15 @@ QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, con
 void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
 {
     m_shownFolder = std::move(windowsFolder);
+}
+
+QList<HostPath> QtPlatform::mapFoldersToFind() const
+{
+    const Installation *game = installationToStart();
+    const HostPath shown = shownHostFolder();
+    if (!game)
+        return shown.isEmpty() ? QList<HostPath>() : QList<HostPath>{shown};
+    return PackageIndex::mapFoldersOf(*game, shown);
 }
 
 HostPath QtPlatform::shownHostFolder() const

@@ -66,6 +66,9 @@ public:
     // Whether a search through folders is under way: it pumps the window's events as it goes.
     bool isSearching() const { return m_searching; }
 
+    // The folders "Find Map" lists: the one shown and those of its installation's maps.
+    QList<HostPath> mapFoldersToFind() const;
+
 private:
     HostPath shownHostFolder() const;
     const Installation *startUpInstallation() const;
