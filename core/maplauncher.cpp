@@ -81,6 +81,16 @@ void MapLauncher::startMatch(const MatchOptions &options)
     start(m_window.File1.selectedName(), options);
 }
 
+void MapLauncher::launchMap(const QString &fileName)
+{
+    start(fileName, {});
+}
+
+void MapLauncher::startMatchOn(const QString &fileName, const MatchOptions &options)
+{
+    start(fileName, options);
+}
+
 void MapLauncher::start(const QString &fileName, const MatchOptions &options)
 {
     if (!fitsAQuotedTemplate(fileName)) {

@@ -19,9 +19,13 @@ public:
     MapLauncher(Platform &platform, MapWindow window);
 
     void launchSelectedMap(EntryPoint entry);
+    // Starts the map of that name, as a double click on it does.
+    void launchMap(const QString &fileName);
     // Starts the selected map as a match set up with options: its bots go to the game's
     // settings first, and a settings file that cannot take them is told, and nothing starts.
     void startMatch(const MatchOptions &options);
+    // The same for the map of that name.
+    void startMatchOn(const QString &fileName, const MatchOptions &options);
     void openWebSite();
 
     // The address's options follow the map's name in its one argument.

@@ -24,13 +24,15 @@ struct MenuRow
 
 } // namespace
 
-MapListMenu::MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads)
+MapListMenu::MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads,
+                         std::function<void()> findMap)
     : QObject(&list)
     , m_list(list)
     , m_launcher(launcher)
     , m_platform(platform)
     , m_window(window)
     , m_downloads(downloads)
+    , m_findMap(std::move(findMap))
 {
     m_list.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_list, &QWidget::customContextMenuRequested, this, &MapListMenu::popUp);
@@ -55,6 +57,11 @@ void MapListMenu::play()
     m_launcher.launchSelectedMap(MapLauncher::EntryPoint::DoubleClick);
 }
 
+void MapListMenu::findMap()
+{
+    m_findMap();
+}
+
 void MapListMenu::removeDownload()
 {
     m_downloads.offerRemoval(HostPath(m_list.selectedHostPath()));
@@ -71,6 +78,7 @@ void MapListMenu::popUp(const QPoint &position)
     static constexpr MenuRow rows[] = {
         {"Play", &MapListMenu::play},
         {"Play with Options\u2026", &MapListMenu::playWithOptions},
+        {"Find Map\u2026", &MapListMenu::findMap},
         {"Remove\u2026", &MapListMenu::removeDownload, &MapListMenu::selectedWasInstalled},
     };
     if (!m_list.indexAt(position).isValid())
@@ -91,9 +99,13 @@ void MapListMenu::playWithOptions()
         m_launcher.startMatch({}); // tells that no map is selected
         return;
     }
+    playWithOptionsOn(mapFile, m_list.selectedHostPath());
+}
+
+void MapListMenu::playWithOptionsOn(const QString &mapFile, const QByteArray &hostPath)
+{
     const Installation *game = m_platform.installationToStart();
     const HostPath gameFolder = game ? game->gameFolder : HostPath();
-    const QByteArray hostPath = m_list.selectedHostPath();
     MapInfo info = readMapInfoFile(hostPath, MapReading::WithImports);
     if (info.readable || !info.needs.isEmpty())
         info.loadProblem = m_platform.loadCheck()(hostPath, info.needs);
@@ -106,5 +118,5 @@ void MapListMenu::playWithOptions()
     if (!accepted)
         return;
     MatchMemory::keep(gameFolder, dialog.choices());
-    m_launcher.startMatch(dialog.choices());
+    m_launcher.startMatchOn(mapFile, dialog.choices());
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <functional>
 
 class DownloadInstall;
 class FileListView;
@@ -16,11 +17,14 @@ class MapListMenu : public QObject
 {
     Q_OBJECT
 public:
-    MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads);
+    MapListMenu(FileListView &list, MapLauncher &launcher, QtPlatform &platform, WindowOps &window, DownloadInstall &downloads,
+                std::function<void()> findMap);
 
     // The dialog for the selected map, over the hidden main window; "Play" starts the match
     // and keeps its choices for the installation.
     void playWithOptions();
+    // The same for the map of that name, wherever it lies.
+    void playWithOptionsOn(const QString &mapFile, const QByteArray &hostPath);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,6 +32,7 @@ protected:
 private:
     void play();
     void removeDownload();
+    void findMap();
     bool selectedWasInstalled() const;
     void popUp(const QPoint &position);
 
@@ -36,4 +41,5 @@ private:
     QtPlatform &m_platform;
     WindowOps &m_window;
     DownloadInstall &m_downloads;
+    std::function<void()> m_findMap;
 };
