@@ -280,3 +280,21 @@ inline QByteArray packageHolding(const QList<QList<QByteArray>> &objects, const 
     }
     return package.build();
 }
+
+// A map whose level tells its title, author and ideal player count (Windows-1252), and its
+// default game type ("Package.Class") when one is given.
+inline QByteArray levelMap(const QByteArray &title, const QByteArray &author, const QByteArray &players,
+                           const QByteArray &gameType = {})
+{
+    PackageWriter package(69);
+    const qint32 levelInfo = package.importClass("LevelInfo");
+    const qint32 type = gameType.isEmpty() ? 0 : package.importClassOf(gameType);
+    package.addExport(levelInfo, "LevelInfo0", [&package, title, author, players, type](qint64) -> QByteArray {
+        PropertyWriter properties(package);
+        properties.string("Title", title).string("Author", author).string("IdealPlayerCount", players);
+        if (type)
+            properties.object("DefaultGameType", type);
+        return properties.end();
+    });
+    return package.build();
+}

@@ -316,7 +316,7 @@ void TestDownloadInstall::listMenuRemovesAnInstalledDownload()
     QCOMPARE(fixture.dropAndHear(fixture.tree.path(QStringLiteral("downloads/New.zip"))),
              QStringLiteral("installed Maps/DM-New.unr\ninstalled Help/ReadMe.txt"));
     QTRY_VERIFY(fixture.listed(QStringLiteral("DM-New.unr")));
-    QCOMPARE(fixture.menuOn(QStringLiteral("DM-Deck.unr")), (QStringList{"Play", "Play with Options\u2026"}));
+    QCOMPARE(fixture.menuOn(QStringLiteral("DM-Deck.unr")), (QStringList{"Play", "Play with Options\u2026", "Find Map\u2026"}));
 
     QString question, told;
     bool windowHidden = false;
@@ -331,7 +331,7 @@ void TestDownloadInstall::listMenuRemovesAnInstalledDownload()
         box->button(QMessageBox::Yes)->click();
     });
     QCOMPARE(fixture.menuOn(QStringLiteral("DM-New.unr"), QStringLiteral("Remove\u2026")),
-             (QStringList{"Play", "Play with Options\u2026", "Remove\u2026"}));
+             (QStringList{"Play", "Play with Options\u2026", "Find Map\u2026", "Remove\u2026"}));
     QTRY_VERIFY2(!told.isEmpty(), qPrintable(question));
     QVERIFY(question.startsWith(QStringLiteral("Remove New.zip, installed ")));
     QVERIFY(question.contains(QStringLiteral("Maps/DM-New.unr\nHelp/ReadMe.txt")));

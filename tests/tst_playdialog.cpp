@@ -313,7 +313,7 @@ void TestPlayDialog::listMenuOffersBothStarts()
     }, true);
     const QRect row = fixture.list->visualRect(fixture.list->currentIndex());
     emit fixture.list->customContextMenuRequested(row.center());
-    QCOMPARE(entries, (QStringList{"Play", "Play with Options\u2026"}));
+    QCOMPARE(entries, (QStringList{"Play", "Play with Options\u2026", "Find Map\u2026"}));
     QTRY_COMPARE(recorded(fixture.record()), QList<QByteArray>{"unreal://DK-Gloom.unr"});
     QCOMPARE(contentOf(fixture.ini()), settings);
 }

@@ -6,6 +6,7 @@
 #include "ui/controlfactory.h"
 #include "ui/controltable.h"
 #include "ui/downloadinstall.h"
+#include "ui/findmap.h"
 #include "platform/qt/filelistview.h"
 #include "platform/qt/folderlistview.h"
 #include "ui/formshaper.h"
@@ -64,7 +65,11 @@ Form1::Form1(QtPlatform &platform)
     m_dialogs = std::make_unique<Dialogs>(platform, m_windowOps);
     m_downloads = std::make_unique<DownloadInstall>(platform, m_windowOps, *m_file1);
     setAcceptDrops(true);
-    m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps, *m_downloads);
+    m_mapListMenu = new MapListMenu(*m_file1, *m_launcher, platform, m_windowOps, *m_downloads, [this] { m_findMap->open(); });
+    m_findMap = std::make_unique<FindMap>(platform, m_windowOps, *m_dir1, *m_file1, *m_launcher,
+                                          [this](const QString &mapFile, const QByteArray &hostPath) {
+                                              m_mapListMenu->playWithOptionsOn(mapFile, hostPath);
+                                          });
     m_dragger = new WindowDragger(*this);
     connectHandlers();
     openMenuFromTheKeyboard();
@@ -151,6 +156,7 @@ void Form1::connectHandlers()
 // The context-menu key and Shift+F10 open the options menu where a press on "Options" does.
 void Form1::openMenuFromTheKeyboard()
 {
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this, [this] { m_findMap->open(); });
     for (const QKeySequence &keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &Form1::popUpOptionsMenu);

@@ -18,6 +18,7 @@
 
 class CaptionLabel;
 class DownloadInstall;
+class FindMap;
 class FileListView;
 class FolderListView;
 class FormShaper;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<MapLauncher> m_launcher;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<DownloadInstall> m_downloads;
+    std::unique_ptr<FindMap> m_findMap;
     MapListMenu *m_mapListMenu = nullptr;
     Indicators m_indicators;
     std::unique_ptr<Form2> m_form2;
