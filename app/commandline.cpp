@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/findcommand.h"
 #include "app/installcommand.h"
 #include "app/playcommand.h"
 
@@ -24,7 +25,7 @@ void print(FILE *out, const QString &text)
 }
 
 // The options that take a value in the next argument.
-constexpr const char *optionsWithValues[] = {"--check-maps", "--play", "--game", "--difficulty", "--bots", "--mutators", "--uninstall"};
+constexpr const char *optionsWithValues[] = {"--check-maps", "--play", "--game", "--difficulty", "--bots", "--mutators", "--uninstall", "--sort"};
 
 bool takesValue(const char *argument)
 {
@@ -75,16 +76,6 @@ MapChecks installationChecks()
     return MapChecks(games, games.isEmpty() ? -1 : 0);
 }
 
-// Whether the game will find what the map needs: "ok", what keeps it from loading, "unknown"
-// when no installation holds it; nothing for a file whose tables cannot be read.
-QString loadField(MapChecks &checks, const QByteArray &file, const MapInfo &info)
-{
-    if (!info.readable && info.needs.isEmpty())
-        return {};
-    const std::optional<DependencyReport> report = checks.check(HostPath(file), info.needs);
-    return report ? report->field() : QStringLiteral("unknown");
-}
-
 // One line a file: its name, title, author, ideal player count and whether it will load,
 // tab-separated; a file that gives no information keeps its line with empty fields and is
 // reported on stderr.
@@ -96,7 +87,7 @@ int printMapInfo(const QList<QByteArray> &files)
         const MapInfo info = readMapInfoFile(file, MapReading::WithImports);
         std::fwrite(file.constData(), 1, size_t(file.size()), stdout);
         print(stdout, u'\t' + info.title + u'\t' + info.author + u'\t' + info.idealPlayerCount + u'\t'
-                          + loadField(checks, file, info) + u'\n');
+                          + checks.loadField(HostPath(file), info) + u'\n');
         if (!info.readable) {
             std::fflush(stdout);
             print(stderr, QStringLiteral("tarnwick: ") + QFile::decodeName(file) + QStringLiteral(": ") + info.whyNot + u'\n');
@@ -123,7 +114,7 @@ int checkMaps(const QByteArray &folder)
             continue;
         const HostPath file = maps / entry.name;
         const MapInfo info = readMapInfoFile(file.bytes(), MapReading::WithImports);
-        QString field = loadField(checks, file.bytes(), info);
+        QString field = checks.loadField(file, info);
         if (field.isEmpty())
             field = QStringLiteral("damaged ") + HostNames::toText(entry.name);
         if (field == u"ok")
@@ -182,6 +173,16 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
                                        QStringLiteral("Remove the files the download NAME installed, except those changed "
                                                       "since or that another download has too; print each, and exit."),
                                        QStringLiteral("NAME"));
+    const QCommandLineOption find(QStringLiteral("find"),
+                                  QStringLiteral("Print the maps of the installation that every WORD matches, as Find "
+                                                 "Map's field takes them (players:6, loads:yes, fav:yes too), one a line: "
+                                                 "path, title, author, players, game type, whether it will load; "
+                                                 "exit 1 when none does."));
+    const QCommandLineOption sort(QStringLiteral("sort"),
+                                  QStringLiteral("With --find: sort by COLUMN (file, title, author, players, game-type, "
+                                                 "loads, last-played, favourite)."),
+                                  QStringLiteral("COLUMN"));
+    const QCommandLineOption random(QStringLiteral("random"), QStringLiteral("With --find: print one of the maps, at random."));
     const QCommandLineOption play(QStringLiteral("play"),
                                   QStringLiteral("Start the game on the map FILE, as a match set up with the options "
                                                  "below, and exit."),
@@ -206,7 +207,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("With --play: print the program, its folder and each argument, one a "
                                                    "line, and the settings it would change; start and change nothing."));
-    parser.addOptions({installations, mapInfo, checkMapsOption, install, installed, uninstall, play, game, difficulty, bots, mutators, listen, dryRun});
+    parser.addOptions({installations, mapInfo, checkMapsOption, install, installed, uninstall, find, sort, random, play, game, difficulty, bots, mutators, listen, dryRun});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A map file, with --map-info; a download, with --install or to install in "
                                                  "the window."),
                                  QStringLiteral("[FILE...]"));
@@ -231,6 +232,16 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
         };
         return playFromCommandLine({arguments.values.value("--play"), given(game), given(difficulty), given(bots),
                                     given(mutators), parser.isSet(listen), parser.isSet(dryRun)});
+    }
+    if (parser.isSet(find)) {
+        QStringList words;
+        for (const QByteArray &word : files)
+            words << QString::fromLocal8Bit(word);
+        return findFromCommandLine(words, parser.isSet(sort) ? std::optional(parser.value(sort)) : std::nullopt, parser.isSet(random));
+    }
+    for (const QCommandLineOption *option : {&sort, &random}) {
+        if (parser.isSet(*option))
+            return refuse(QStringLiteral("--%1 goes with --find.").arg(option->names().constFirst()));
     }
     for (const QCommandLineOption *option : {&game, &difficulty, &bots, &mutators, &listen, &dryRun}) {
         if (parser.isSet(*option))

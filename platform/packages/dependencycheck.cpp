@@ -242,3 +242,11 @@ std::optional<DependencyReport> MapChecks::check(const HostPath &map, const Pack
         return std::nullopt;
     return check->second->check(needs);
 }
+
+QString MapChecks::loadField(const HostPath &map, const MapInfo &info)
+{
+    if (!info.readable && info.needs.isEmpty())
+        return {};
+    const std::optional<DependencyReport> report = check(map, info.needs);
+    return report ? report->field() : QStringLiteral("unknown");
+}

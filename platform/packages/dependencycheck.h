@@ -123,6 +123,10 @@ public:
 
     // Nothing when no installation holds the map.
     std::optional<DependencyReport> check(const HostPath &map, const PackageNeeds &needs);
+    // Whether the game will find what the map needs, as the command line tells it: "ok", what
+    // keeps it from loading, "unknown" when no installation holds it; empty for a file whose
+    // tables cannot be read.
+    QString loadField(const HostPath &map, const MapInfo &info);
 
 private:
     QList<Installation> m_installations;
