@@ -43,19 +43,26 @@ void FindMapModel::setMaps(QList<FoundMap> maps)
         m_store.request(map.hostPath, false, false);
 }
 
-void FindMapModel::take(FoundMap &map, const MapInfo &info)
+void FindMapModel::fill(FoundMap &map, const MapInfo &info, const QString &gameTypeName)
 {
     map.read = true;
     map.title = info.title;
     map.author = info.author;
     map.players = info.idealPlayerCount;
     map.loadProblem = info.readable || !info.loadProblem.isEmpty() ? info.loadProblem : info.whyNot;
+    map.gameType = gameTypeName;
+}
+
+void FindMapModel::take(FoundMap &map, const MapInfo &info)
+{
+    QString name;
     if (!info.defaultGameType.isEmpty()) {
-        auto name = m_gameTypeNames.find(info.defaultGameType);
-        if (name == m_gameTypeNames.end())
-            name = m_gameTypeNames.insert(info.defaultGameType, m_gameTypeName ? m_gameTypeName(info.defaultGameType) : info.defaultGameType);
-        map.gameType = *name;
+        auto known = m_gameTypeNames.find(info.defaultGameType);
+        if (known == m_gameTypeNames.end())
+            known = m_gameTypeNames.insert(info.defaultGameType, m_gameTypeName ? m_gameTypeName(info.defaultGameType) : info.defaultGameType);
+        name = *known;
     }
+    fill(map, info, name);
 }
 
 void FindMapModel::mapRead(const QByteArray &hostPath)

@@ -43,6 +43,8 @@ public:
 
     // The text of a map's cell in the column, as the table and the command line show it.
     static QString cellText(const FoundMap &map, FindColumn column);
+    // Takes what the reader gave of the map; its game type as `gameTypeName` names it.
+    static void fill(FoundMap &map, const MapInfo &info, const QString &gameTypeName);
 
 signals:
     // The rows shown changed: another filter, or maps read that it now keeps or leaves out.
