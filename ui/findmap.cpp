@@ -83,6 +83,8 @@ void FindMap::open()
         return game && record.setFavourite(map.fileName, favourite).isEmpty();
     };
     FindMapWindow window(model, keepFavourite);
+    // The rows are shown at once by their file names; what the maps tell fills them after.
+    QObject::connect(&window, &FindMapWindow::firstPainted, &model, &FindMapModel::readMaps);
     window.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     window.restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     m_window.hide();

@@ -38,7 +38,10 @@ void FindMapModel::setMaps(QList<FoundMap> maps)
     sortFoundMaps(m_shown, m_maps, m_keys, m_sortColumn, m_sortOrder);
     endResetModel();
     emit shownChanged();
-    // Asked for after the rows are shown: those kept and current answer at once.
+}
+
+void FindMapModel::readMaps()
+{
     for (const FoundMap &map : std::as_const(m_maps))
         m_store.request(map.hostPath, false, false);
 }

@@ -20,9 +20,11 @@ public:
     // `gameTypeName` names a game type's class as the game's menus show it.
     FindMapModel(MapInfoStore &store, std::function<QString(const QString &gameClass)> gameTypeName, QObject *parent = nullptr);
 
-    // The maps to list, each with what the player's record keeps of it; each is read, or
-    // taken from what the store keeps.
+    // The maps to list, each with what the player's record keeps of it and what the store
+    // keeps of it already.
     void setMaps(QList<FoundMap> maps);
+    // Asks the store for every map's information; each map read fills its row as it comes.
+    void readMaps();
     void setFilter(const QString &text);
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     FindColumn sortColumn() const { return m_sortColumn; }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,6 +58,7 @@ FindMapWindow::FindMapWindow(FindMapModel &model, std::function<bool(const Found
     for (int column = 0; column < findColumnCount; ++column)
         m_table->setColumnWidth(column, widths[column]);
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     connect(m_table, &QTableView::doubleClicked, this, [this] { choose(Action::Play); });
 
     auto *buttons = new QDialogButtonBox(this);
@@ -168,6 +170,10 @@ void FindMapWindow::sortByKey(int column)
 
 bool FindMapWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_table->viewport() && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &FindMapWindow::firstPainted);
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);

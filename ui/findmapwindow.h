@@ -32,6 +32,11 @@ public:
     void setRandomGenerator(const QRandomGenerator &random) { m_random = random; }
     QString countText() const;
 
+signals:
+    // The rows are on the screen for the first time: the maps' information may begin to
+    // come without holding them back.
+    void firstPainted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -53,4 +58,5 @@ private:
     FoundMap m_chosen;
     int m_pickedLast = -1; // a map's index
     QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
+    bool m_painted = false;
 };
