@@ -47,7 +47,7 @@ class CommandLineTest(unittest.TestCase):
         with open(page) as source:
             text = source.read().replace("\\-", "-")
         for option in ("--help", "--version", "--installations", "--map-info", "--check-maps", "--install", "--installed",
-                       "--uninstall"):
+                       "--uninstall", "--find", "--sort", "--random"):
             self.assertIn(option, text)
 
 
