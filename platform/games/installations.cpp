@@ -101,6 +101,16 @@ std::optional<GameFolder> nativeGameAt(const HostPath &folder, KeptFolderNames &
     return std::nullopt;
 }
 
+// A Windows build known by its settings file alone: System\Unreal.ini and Maps.
+std::optional<GameFolder> windowsSettingsAt(const HostPath &folder, KeptFolderNames &kept)
+{
+    const auto settings = folder.findIgnoringCase("System/Unreal.ini", false, &kept);
+    const auto maps = folder.findIgnoringCase("Maps", false, &kept);
+    if (!settings || !settings->isFile() || !maps || !maps->isFolder())
+        return std::nullopt;
+    return GameFolder{folder.resolved(), *maps, settings->parent() / "Unreal.exe"};
+}
+
 Installation installationOf(const GameFolder &game, Installation::Source source)
 {
     Installation found;
@@ -525,16 +535,24 @@ HostPath firstPrefix(const QList<Installation> &installations)
     return {};
 }
 
-const Installation *startUpInstallationOf(const QList<Installation> &installations, const DriveTable &drives)
+
+std::optional<Installation> installationLaidOutAt(const HostPath &folder, const HostPath &winePrefix)
 {
-    QList<const Installation *> ordered;
-    for (const Installation &game : installations)
-        ordered.append(&game);
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [&drives](const Installation *game) { return game->prefix == drives.winePrefix(); });
-    for (const Installation *game : ordered) {
-        if (!drives.windowsPathOf(game->mapsFolder).isEmpty())
-            return game;
+    KeptFolderNames kept;
+    if (const auto native = nativeGameAt(folder, kept)) {
+        Installation found = installationOf(*native, Installation::Source::Native);
+        found.start = {native->program.bytes(), {}, {}, native->program.parent()};
+        return found;
     }
-    return nullptr;
+    std::optional<GameFolder> windows = windowsGameAt(folder, kept);
+    if (!windows)
+        windows = windowsSettingsAt(folder, kept);
+    if (!windows)
+        return std::nullopt;
+    const HostPath drives = (winePrefix / "drive_c").canonical();
+    const bool inPrefix = !drives.isEmpty() && folder.canonical().bytes().startsWith(QByteArray(drives.bytes() + '/'));
+    Installation found = underWine(*windows, Installation::Source::WinePrefix, inPrefix ? winePrefix : HostPath(), {});
+    if (!inPrefix)
+        found.start.environment.clear(); // Wine's own default prefix
+    return found;
 }

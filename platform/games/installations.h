@@ -87,11 +87,12 @@ private:
     mutable std::unique_ptr<KeptFolderNames> m_folderNames;
 };
 
+// The installation a folder is by its layout alone: a native build, or a Windows build (its
+// System folder with Unreal.exe or the game's settings file, and Maps), started through Wine in
+// the given prefix when the folder lies in it, else in Wine's own. Nothing for any other folder.
+std::optional<Installation> installationLaidOutAt(const HostPath &folder, const HostPath &winePrefix);
+
 // The first of the installations' Wine prefixes; empty when none has one.
 HostPath firstPrefix(const QList<Installation> &installations);
 
-class DriveTable;
 
-// The installation the program opens on at start-up: the first whose maps folder the drives
-// reach, those in the drives' own prefix first; none when the drives reach none.
-const Installation *startUpInstallationOf(const QList<Installation> &installations, const DriveTable &drives);
