@@ -68,12 +68,11 @@ int listInstallations()
     return 0;
 }
 
-// Maps are checked against the installation that holds them, else the first found, the one
-// the window would open on.
+// Maps are checked against the installation that holds them, else the one the window would
+// open on.
 MapChecks installationChecks()
 {
-    const QList<Installation> games = InstallationFinder(HostEnvironment::ofProcess()).find();
-    return MapChecks(games, games.isEmpty() ? -1 : 0);
+    return MapChecks(GameInstallations::ofProcess(HostEnvironment::ofProcess()));
 }
 
 // One line a file: its name, title, author, ideal player count and whether it will load,

@@ -3,7 +3,7 @@
 #include "core/mapfinder.h"
 #include "platform/files/drivetable.h"
 #include "platform/games/gamecatalog.h"
-#include "platform/games/installations.h"
+#include "platform/games/gameinstallations.h"
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/packages/classancestry.h"
 #include "platform/packages/dependencycheck.h"
@@ -33,14 +33,14 @@ int findFromCommandLine(const QStringList &words, const std::optional<QString> &
         print(stderr, QStringLiteral("tarnwick: --sort takes %1, not \"%2\"\n").arg(names.join(QStringLiteral(", ")), *sortColumn).toUtf8());
         return 2;
     }
-    const QList<Installation> games = InstallationFinder(HostEnvironment::ofProcess()).find();
-    const Installation *game = startUpInstallationOf(games, DriveTable::fromEnvironment(firstPrefix(games)));
+    const GameInstallations games = GameInstallations::ofProcess(HostEnvironment::ofProcess());
+    const Installation *game = games.startUp();
     if (!game) {
         print(stderr, "tarnwick: no installation of the game was found\n");
         return 1;
     }
     const GameCatalog catalog = gameCatalogOf(*game);
-    MapChecks checks(games, int(game - games.constData()));
+    MapChecks checks(games);
     QList<FoundMap> maps = FindMap::mapsIn(PackageIndex::mapFoldersOf(*game, game->mapsFolder), game->gameFolder);
     QList<FoundMapKeys> keys;
     QStringList fields; // whether each will load

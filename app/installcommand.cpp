@@ -6,7 +6,7 @@
 #include "platform/downloads/mapinstaller.h"
 #include "platform/files/datafolder.h"
 #include "platform/files/drivetable.h"
-#include "platform/games/installations.h"
+#include "platform/games/gameinstallations.h"
 
 #include <cstdio>
 
@@ -31,9 +31,8 @@ void waitAtMostHalfAMinute(InstallWatch &watch)
 // The installation the window would open on.
 std::optional<Installation> startUpInstallation()
 {
-    const QList<Installation> games = InstallationFinder(HostEnvironment::ofProcess()).find();
-    const Installation *game = startUpInstallationOf(games, DriveTable::fromEnvironment(firstPrefix(games)));
-    return game ? std::optional(*game) : std::nullopt;
+    const GameInstallations games = GameInstallations::ofProcess(HostEnvironment::ofProcess());
+    return games.startUp() ? std::optional(*games.startUp()) : std::nullopt;
 }
 
 } // namespace

@@ -85,8 +85,10 @@ int main(int argc, char *argv[])
         std::fputs("tarnwick: the window that runs did not answer; this one opens alone\n", stderr);
     }
 
-    const QList<Installation> games = InstallationFinder(userEnvironment).find();
-    QtPlatform platform(DriveTable::fromEnvironment(firstPrefix(games)), games, userEnvironment);
+    // The one answer to which installation a folder belongs to, for everything the window does.
+    QList<Installation> found = InstallationFinder(userEnvironment).find();
+    const DriveTable drives = DriveTable::fromEnvironment(firstPrefix(found));
+    QtPlatform platform(drives, GameInstallations::withDrives(std::move(found), drives), userEnvironment);
     Form1 form(platform);
     form.load();
     form.show();

@@ -58,14 +58,13 @@ public:
     explicit Play(const PlayRequest &request)
         : m_request(request)
         , m_environment(HostEnvironment::ofProcess())
-        , m_games(InstallationFinder(m_environment).find())
-        , m_drives(DriveTable::fromEnvironment(firstPrefix(m_games)))
+        , m_games(GameInstallations::ofProcess(m_environment))
         , m_map(hostPathOfArgument(request.file).resolved())
-        , m_launcher(m_environment, m_drives.winePrefix())
+        , m_launcher(m_environment, m_games.winePrefix())
     {
-        const Installation *startUp = startUpInstallationOf(m_games, m_drives);
+        // The installation that holds the map, as for the window's folder shown.
         const HostPath folder = m_map.parent();
-        m_launcher.setGames(m_games, startUp ? startUp->gameFolder : HostPath(), [folder] { return folder; });
+        m_launcher.setGames(m_games, [folder] { return folder; });
     }
 
     int run()
@@ -192,8 +191,7 @@ private:
 
     const PlayRequest &m_request;
     HostEnvironment m_environment;
-    QList<Installation> m_games;
-    DriveTable m_drives;
+    GameInstallations m_games;
     HostPath m_map;
     Launcher m_launcher;
     MatchOptions m_options;

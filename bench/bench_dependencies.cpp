@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
     std::printf("package index built, the map's packages found: %.2f ms (goal: 20 ms)\n", median(indexing));
     std::printf("a byte of a map read twice: %s\n", readTwice(first.ranges()) ? "yes" : "no");
     // The list checks its maps as the window's does: one map at a time of its two readers.
-    MapChecks checks({game}, 0);
+    MapChecks checks(GameInstallations({game}, 0));
     QMutex checking;
     windowWhileReading(folder + QStringLiteral("/drive_c"), QStringLiteral("C:\\Unreal\\Maps"), [&](FileListView &view) {
         view.mapInfo().setLoadCheck([&](const QByteArray &hostPath, const PackageNeeds &needs) {

@@ -3,6 +3,7 @@
 #include "platform/games/gamesettings.h"
 #include "platform/games/installations.h"
 #include "platform/mapinfo/bytesource.h"
+#include "platform/games/launcher.h"
 #include "platform/packages/dependencycheck.h"
 #include "testtree.h"
 
@@ -20,6 +21,8 @@ class TestDependencies : public QObject
 {
     Q_OBJECT
 private slots:
+    void oneAnswerToWhichInstallation_data();
+    void oneAnswerToWhichInstallation();
     void settings_data();
     void settings();
     void packageIndex_data();
@@ -70,6 +73,76 @@ const QByteArray standardPaths = "[Core.System]\nPaths[0]=..\\System\\*.u\nPaths
                                  "Paths[2]=..\\Textures\\*.utx\nPaths[3]=..\\Sounds\\*.uax\n";
 
 } // namespace
+
+void TestDependencies::oneAnswerToWhichInstallation_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("holder"); // its game folder below the tree; empty: none holds it
+
+    QTest::newRow("in a game folder found") << "prefix/drive_c/Unreal/Maps/DM-A.unr" << "prefix/drive_c/Unreal";
+    QTest::newRow("in a subfolder") << "prefix/drive_c/Unreal/Maps/UPak/DM-B.unr" << "prefix/drive_c/Unreal";
+    QTest::newRow("reached through a link") << "links/maps/DM-A.unr" << "prefix/drive_c/Unreal";
+    QTest::newRow("nested in another") << "prefix/drive_c/Unreal/Mods/Inner/Maps/DM-C.unr" << "prefix/drive_c/Unreal/Mods/Inner";
+    QTest::newRow("side by side") << "prefix/drive_c/UnrealGold/Maps/DM-D.unr" << "prefix/drive_c/UnrealGold";
+    QTest::newRow("by its layout, under Wine") << "prefix/drive_c/Typed/Maps/Extra/DM-E.unr" << "prefix/drive_c/Typed";
+    QTest::newRow("by its layout, native") << "native/Maps/DM-F.unr" << "native";
+    QTest::newRow("outside every game folder") << "Elsewhere/DM-G.unr" << "";
+}
+
+// Which installation holds a map is answered once, by one object: the launcher starts it, and
+// the load check checks the map in it (each installation has a package of its own, which only a
+// check there finds).
+void TestDependencies::oneAnswerToWhichInstallation()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, holder);
+    TestTree tree;
+    tree.folder("prefix/dosdevices");
+    tree.link("prefix/dosdevices/c:", "../drive_c");
+    QList<Installation> found;
+    for (const QString &game : QStringList{"prefix/drive_c/Unreal", "prefix/drive_c/Unreal/Mods/Inner", "prefix/drive_c/UnrealGold"}) {
+        tree.file(game + "/System/Unreal.exe");
+        tree.folder(game + "/Maps");
+        Installation installation;
+        installation.prefix = HostPath(QFile::encodeName(tree.path("prefix")));
+        installation.gameFolder = HostPath(QFile::encodeName(tree.path(game)));
+        installation.mapsFolder = installation.gameFolder / "Maps";
+        found << installation;
+    }
+    tree.file("prefix/drive_c/Typed/System/Unreal.ini", standardPaths); // no program: known by its settings
+    tree.folder("prefix/drive_c/Typed/Maps/Extra");
+    tree.folder("native/Maps");
+    tree.file("native/System/UnrealLinux.bin", "#!/bin/sh\n");
+    QFile::setPermissions(tree.path("native/System/UnrealLinux.bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tree.file("native/System/UnrealLinux.ini", standardPaths);
+    tree.link("links/maps", tree.path("prefix/drive_c/Unreal/Maps"));
+    tree.folder("Elsewhere");
+    const QStringList games{"prefix/drive_c/Unreal", "prefix/drive_c/Unreal/Mods/Inner", "prefix/drive_c/UnrealGold",
+                            "prefix/drive_c/Typed", "native"};
+    for (const QString &game : games) {
+        if (!QFile::exists(tree.path(game + "/System/Unreal.ini")) && !game.startsWith(u"native"))
+            tree.file(game + "/System/Unreal.ini", standardPaths);
+        tree.file(game + "/System/Own" + QString::number(games.indexOf(game)) + ".u", packageHolding({}));
+    }
+    tree.file(map);
+
+    const GameInstallations installations(found, 0);
+    const HostPath mapPath(QFile::encodeName(tree.path(map)));
+    const Installation *held = installations.holding(mapPath);
+    QCOMPARE(held ? held->gameFolder.bytes() : QByteArray(), holder.isEmpty() ? QByteArray() : QFile::encodeName(tree.path(holder)));
+    const QString expected = holder.isEmpty() ? games.first() : holder;
+
+    Launcher launcher(HostEnvironment(), installations.winePrefix());
+    launcher.setGames(installations, [&mapPath] { return mapPath.parent(); });
+    QCOMPARE(launcher.installationToStart()->gameFolder.bytes(), QFile::encodeName(tree.path(expected)));
+    QCOMPARE(installations.forShownFolder(mapPath.parent()), launcher.installationToStart());
+
+    MapChecks checks(installations);
+    const QByteArray own = "Own" + QByteArray::number(games.indexOf(expected));
+    const std::optional<DependencyReport> report = checks.check(mapPath, {own, {}});
+    QVERIFY(report);
+    QCOMPARE(report->field(), QStringLiteral("ok"));
+}
 
 void TestDependencies::settings_data()
 {
@@ -305,11 +378,11 @@ void TestDependencies::mapsAreCheckedInTheInstallationThatHoldsThem()
         const auto report = checks.check(HostPath::fromText(map), needs);
         return report ? report->field() : QStringLiteral("unknown");
     };
-    MapChecks startingWithTheGame({bare, game.installation}, 1);
+    MapChecks startingWithTheGame(GameInstallations({bare, game.installation}, 1));
     QCOMPARE(field(startingWithTheGame, tree.path("prefix/drive_c/Unreal/Maps/DM-Here.unr")), QStringLiteral("needs Botpack"));
     QCOMPARE(field(startingWithTheGame, tree.path("Elsewhere/DM-There.unr")), QStringLiteral("needs Botpack"));
     QCOMPARE(field(startingWithTheGame, tree.path("Bare/Maps/DM-Bare.unr")), QStringLiteral("unknown"));
-    MapChecks withoutAGame({}, -1);
+    MapChecks withoutAGame{GameInstallations()};
     QCOMPARE(field(withoutAGame, tree.path("Elsewhere/DM-There.unr")), QStringLiteral("unknown"));
 }
 

@@ -374,7 +374,7 @@ void TestInstallations::findsAndStartsEachSetup()
 
     Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
     const HostPath maps = installation.mapsFolder;
-    launcher.setGames(games, {}, [maps] { return maps; });
+    launcher.setGames(GameInstallations(games, -1), [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(home.path("record.prefix")));
     QStringList expected = arguments;
@@ -578,7 +578,7 @@ void TestInstallations::hostileNamesAreFoundAndLaunched()
 
     Launcher launcher(environment, firstPrefix(games), [](const QString &) { return QString(); });
     const HostPath maps = games.first().mapsFolder;
-    launcher.setGames(games, {}, [maps] { return maps; });
+    launcher.setGames(GameInstallations(games, -1), [maps] { return maps; });
     launcher.runCommand(QStringLiteral("start.exe unreal://DM-Deck16.unr"), WindowMode::ShowMinimized);
     QTRY_VERIFY(QFile::exists(tree.path("record.prefix")));
     QCOMPARE(recordedBytes(QFile::encodeName(tree.path("record.prefix"))), prefixPath);

@@ -233,7 +233,7 @@ void TestLauncher::wineHandlerMustRunTheGameToStart()
     const QByteArray program = QFile::encodeName(tree.path("prefix/drive_c/Unreal/System/Unreal.exe"));
     game.start = {"wine", {program}, {{"WINEPREFIX", game.prefix.bytes()}}, game.gameFolder / "System"};
     Launcher launcher(pathOnly(tree), game.prefix);
-    launcher.setGames({game}, game.gameFolder, [&game] { return game.mapsFolder; });
+    launcher.setGames(GameInstallations({game}, 0), [&game] { return game.mapsFolder; });
     launcher.runCommand("start.exe unreal://DM-Deck16.unr?Game=UnrealShare.DeathMatchGame", WindowMode::ShowMinimized);
     const QString address = QStringLiteral("unreal://DM-Deck16.unr?Game=UnrealShare.DeathMatchGame");
     const QStringList expected = throughHandler ? QStringList{"start", "/min", address} : QStringList{QFile::decodeName(program), address};

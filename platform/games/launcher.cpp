@@ -130,10 +130,9 @@ HostPath Launcher::findOnPath(const QByteArray &program) const
     return {};
 }
 
-void Launcher::setGames(QList<Installation> games, HostPath startUpGame, std::function<HostPath()> shownFolder)
+void Launcher::setGames(GameInstallations games, std::function<HostPath()> shownFolder)
 {
     m_games = std::move(games);
-    m_startUpGame = std::move(startUpGame);
     m_shownFolder = std::move(shownFolder);
 }
 
@@ -254,8 +253,8 @@ bool Launcher::openThroughDesktop(const QString &scheme, const QString &address)
 
 const Installation *Launcher::firstGame(const std::function<bool(const Installation &)> &rule) const
 {
-    const auto found = std::find_if(m_games.begin(), m_games.end(), rule);
-    return found == m_games.end() ? nullptr : &*found;
+    const auto found = std::find_if(m_games.all().begin(), m_games.all().end(), rule);
+    return found == m_games.all().end() ? nullptr : &*found;
 }
 
 const Installation *Launcher::gameOfPrefix() const
@@ -265,15 +264,7 @@ const Installation *Launcher::gameOfPrefix() const
 
 const Installation *Launcher::installationToStart() const
 {
-    const HostPath shown = m_shownFolder ? m_shownFolder() : HostPath();
-    const Installation *holder = shown.isEmpty() ? nullptr : firstGame([&shown](const Installation &game) {
-        return shown == game.gameFolder || shown.bytes().startsWith(QByteArray(game.gameFolder.bytes() + '/'));
-    });
-    if (holder)
-        return holder;
-    if (const Installation *startUp = firstGame([this](const Installation &game) { return game.gameFolder == m_startUpGame; }))
-        return startUp;
-    return gameOfPrefix();
+    return m_games.forShownFolder(m_shownFolder ? m_shownFolder() : HostPath());
 }
 
 bool Launcher::openThroughGame(const QString &address) const

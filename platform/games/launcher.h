@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/games/desktophandler.h"
-#include "platform/games/installations.h"
+#include "platform/games/gameinstallations.h"
 #include "platform/platform.h"
 
 #include "platform/files/hostenvironment.h"
@@ -22,16 +22,15 @@ class Launcher
 public:
     Launcher(HostEnvironment environment, HostPath winePrefix, DesktopHandlerLookup desktopHandler = desktopHandlerFor);
 
-    // The installations the game may be started from; the game folder of the one the program
-    // opens on at start-up, started when the folder shown belongs to none; and the host folder
-    // the program shows, whose installation is started.
-    void setGames(QList<Installation> games, HostPath startUpGame, std::function<HostPath()> shownFolder);
+    // The installations the game may be started from, and the host folder the program shows:
+    // the installation that holds it is started, else the one the program opened on.
+    void setGames(GameInstallations games, std::function<HostPath()> shownFolder);
 
     // Returns once the program has been started. Throws PlatformError when nothing can be.
     void runCommand(const QString &commandLine, WindowMode windowMode) const;
 
-    // The installation that holds the folder shown, else the one found at start-up, else the
-    // one in the prefix whose drives the program uses; none when there is none.
+    // The installation that holds the folder shown, else the one the program opened on; none
+    // when there is none.
     const Installation *installationToStart() const;
 
     // What starts a program, in place of starting it detached: a dry run records it. Returns
@@ -55,8 +54,7 @@ private:
     HostEnvironment m_environment;
     HostPath m_winePrefix;
     DesktopHandlerLookup m_desktopHandler;
-    QList<Installation> m_games;
-    HostPath m_startUpGame;
+    GameInstallations m_games;
     std::function<HostPath()> m_shownFolder;
     Starter m_starter;
 };

@@ -194,47 +194,24 @@ QByteArray DependencyCheck::shadowingFile(Package &package, QByteArrayView objec
     return {};
 }
 
-namespace {
-
-// The path with every link resolved, as far as it exists.
-HostPath realPath(const HostPath &path)
+MapChecks::MapChecks(GameInstallations games)
+    : m_games(std::move(games))
 {
-    char *real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return path.resolved();
-    HostPath resolved{QByteArray(real)};
-    std::free(real);
-    return resolved;
-}
-
-} // namespace
-
-MapChecks::MapChecks(QList<Installation> installations, int startUp)
-    : m_installations(std::move(installations))
-    , m_startUp(startUp)
-{
-    for (const Installation &game : m_installations)
-        m_gameFolders.append(realPath(game.gameFolder));
 }
 
 MapChecks::~MapChecks() = default;
 
 std::optional<DependencyReport> MapChecks::check(const HostPath &map, const PackageNeeds &needs)
 {
-    const QByteArray folder = realPath(map.parent()).bytes() + '/';
-    int holder = m_startUp;
-    for (qsizetype i = 0; i < m_gameFolders.size(); ++i) {
-        if (folder.startsWith(QByteArray(m_gameFolders[i].bytes() + '/'))) {
-            holder = int(i);
-            break;
-        }
-    }
-    if (holder < 0 || holder >= m_installations.size())
+    const Installation *holder = m_games.holding(map);
+    if (!holder)
+        holder = m_games.startUp();
+    if (!holder)
         return std::nullopt;
-    auto check = m_checks.find(holder);
+    auto check = m_checks.find(holder->gameFolder.bytes());
     if (check == m_checks.end()) {
-        std::optional<PackageIndex> index = PackageIndex::ofInstallation(m_installations[holder]);
-        check = m_checks.emplace(holder, std::nullopt).first;
+        std::optional<PackageIndex> index = PackageIndex::ofInstallation(*holder);
+        check = m_checks.emplace(holder->gameFolder.bytes(), std::nullopt).first;
         if (index)
             check->second.emplace(std::move(*index));
     }

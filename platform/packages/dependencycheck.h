@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/games/gameinstallations.h"
 #include "platform/mapinfo/mapinfo.h"
 #include "platform/packages/packageindex.h"
 
@@ -118,7 +119,8 @@ struct Installation;
 class MapChecks
 {
 public:
-    MapChecks(QList<Installation> installations, int startUp);
+    // Each map against the installation that holds it, else the one the program opens on.
+    explicit MapChecks(GameInstallations games);
     ~MapChecks();
 
     // Nothing when no installation holds the map.
@@ -129,8 +131,6 @@ public:
     QString loadField(const HostPath &map, const MapInfo &info);
 
 private:
-    QList<Installation> m_installations;
-    QList<HostPath> m_gameFolders; // as the system resolves them
-    int m_startUp;
-    std::map<int, std::optional<DependencyCheck>> m_checks; // nothing for a game without settings
+    GameInstallations m_games;
+    std::map<QByteArray, std::optional<DependencyCheck>> m_checks; // by game folder; nothing for a game without settings
 };

@@ -104,13 +104,17 @@ void chooseEventLoop()
 }
 
 QtPlatform::QtPlatform(DriveTable drives, QList<Installation> installations, const HostEnvironment &userEnvironment)
+    : QtPlatform(drives, GameInstallations::withDrives(std::move(installations), drives), userEnvironment)
+{
+}
+
+QtPlatform::QtPlatform(DriveTable drives, GameInstallations games, const HostEnvironment &userEnvironment)
     : FileSystemOwner(drives)
     , EnumeratingPlatform(m_fileSystem)
     , m_launcher(userEnvironment, drives.winePrefix())
-    , m_installations(std::move(installations))
+    , m_games(std::move(games))
 {
-    const Installation *startUp = startUpInstallation();
-    m_launcher.setGames(m_installations, startUp ? startUp->gameFolder : HostPath(), [this] { return shownHostFolder(); });
+    m_launcher.setGames(m_games, [this] { return shownHostFolder(); });
 }
 
 void QtPlatform::setShownFolder(std::function<QString()> windowsFolder)
@@ -138,11 +142,9 @@ HostPath QtPlatform::shownHostFolder() const
     }
 }
 
-// The installation the program opens on when the game is not at its default place: those in
-// the prefix whose drives the program uses come first, then any other that a drive reaches.
 const Installation *QtPlatform::startUpInstallation() const
 {
-    return startUpInstallationOf(m_installations, m_fileSystem.drives());
+    return m_games.startUp();
 }
 
 const Installation *QtPlatform::installationToStart() const
@@ -175,12 +177,11 @@ MapInfoStore::LoadCheck QtPlatform::loadCheck() const
     // The store's two readers check one map at a time.
     struct Shared
     {
-        Shared(QList<Installation> games, int startUp) : checks(std::move(games), startUp) {}
+        explicit Shared(const GameInstallations &games) : checks(games) {}
         QMutex mutex;
         MapChecks checks;
     };
-    const Installation *startUp = startUpInstallation();
-    auto shared = std::make_shared<Shared>(m_installations, startUp ? int(startUp - m_installations.data()) : -1);
+    auto shared = std::make_shared<Shared>(m_games);
     return [shared](const QByteArray &hostPath, const PackageNeeds &needs) {
         const QMutexLocker lock(&shared->mutex);
         const std::optional<DependencyReport> report = shared->checks.check(HostPath(hostPath), needs);

@@ -33,6 +33,7 @@ public:
     // the settings the program makes for Qt in its own.
     explicit QtPlatform(DriveTable drives, QList<Installation> installations = {},
                         const HostEnvironment &userEnvironment = HostEnvironment::ofProcess());
+    QtPlatform(DriveTable drives, GameInstallations games, const HostEnvironment &userEnvironment);
 
     // Where the program's views are, as a Windows path: the launcher starts the installation
     // that holds that folder.
@@ -74,7 +75,7 @@ private:
     const Installation *startUpInstallation() const;
 
     Launcher m_launcher;
-    QList<Installation> m_installations;
+    GameInstallations m_games;
     std::function<QString()> m_shownFolder;
     std::unique_ptr<PaintPacer> m_painting;
     bool m_hourglass = false;
