@@ -6,7 +6,7 @@
 // Usage: bench_search [TREE-FOLDER] [RUNS] [warm|walker|search|live]
 // ("warm" leaves out the cold and desktop runs; the others run only that part, for profiling)
 #include "benchtree.h"
-#include "platform/files/enumeratingplatform.h"
+#include "platform/qt/enumeratingplatform.h"
 #include "platform/files/filesystem.h"
 #include "ui/form1.h"
 #include "core/mapsearch.h"

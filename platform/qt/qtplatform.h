@@ -2,7 +2,7 @@
 
 #include "platform/games/gamecatalog.h"
 
-#include "platform/files/enumeratingplatform.h"
+#include "platform/qt/enumeratingplatform.h"
 #include "platform/files/filesystem.h"
 #include "platform/games/launcher.h"
 #include "platform/mapinfo/mapinfostore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/enumeratingplatform.h"
+#include "platform/qt/enumeratingplatform.h"
 #include "faketree.h"
 #include "core/mapwindow.h"
 #include "platform/platform.h"
