@@ -2,6 +2,7 @@
 #include "platform/qt/filelistview.h"
 #include "platform/files/filesystem.h"
 #include "platform/qt/folderlistview.h"
+#include "platform/qt/paintpacer.h"
 #include "platform/qt/listboxwidget.h"
 #include "modalhelper.h"
 #include "platform/platformerror.h"
@@ -382,14 +383,15 @@ namespace {
 class PaintCounter : public QLabel
 {
 public:
-    int paints = 0;
     QString painted;
+    std::function<void()> onPaint;
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        ++paints;
         painted = text();
+        if (onPaint)
+            onPaint();
         QLabel::paintEvent(event);
     }
 };
@@ -411,29 +413,30 @@ protected:
 
 } // namespace
 
+// A pump every 10 ms of the pacer's own clock, each after a new text: every other event is
+// handled in the very pump that follows it, and the label is painted at the paced moments,
+// every 50 ms, whatever the machine's speed.
 void TestPlatformViews::pumpHandlesEveryEventButPacesPainting()
 {
-    QtPlatform platform(DriveTable::withoutPrefix(m_tree->path()));
+    qint64 now = 0;
+    PaintPacer pacer(50, [&now] { return now; });
     PaintCounter label;
     label.resize(200, 20);
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&label));
     QCoreApplication::processEvents();
-    label.paints = 0;
+    QList<qint64> paintedAt;
+    label.onPaint = [&] { paintedAt << now / 1'000'000; };
     EventCounter receiver;
 
-    QElapsedTimer clock;
-    clock.start();
     int pumps = 0;
-    while (clock.elapsed() < 300) {
+    for (now = 0; now <= 300'000'000; now += 10'000'000) {
         label.setText(QString::number(++pumps));
         QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-        platform.pumpEvents();
-        QCOMPARE(receiver.events, pumps); // handled in the very pump that followed it
-        QTest::qSleep(1);
+        pacer.pump();
+        QCOMPARE(receiver.events, pumps);
     }
-    QVERIFY2(pumps > 50, "too few pumps to tell");
-    QVERIFY2(label.paints >= 2 && label.paints <= 300 / 50 + 2, qPrintable(QString::number(label.paints)));
+    QCOMPARE(paintedAt, (QList<qint64>{0, 50, 100, 150, 200, 250, 300}));
     QTRY_COMPARE(label.painted, QString::number(pumps)); // the last text is painted in the end
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 // Paces painting while the event pump runs between subfolders of a search: input and every
 // other event go through at once, but a window repaints at most once per interval. Requests
@@ -12,7 +14,11 @@
 class PaintPacer : public QObject
 {
 public:
-    explicit PaintPacer(int intervalMs);
+    // Nanoseconds, steadily counting.
+    using Clock = std::function<qint64()>;
+
+    // Without a clock of its own, the system's steady clock.
+    explicit PaintPacer(int intervalMs, Clock clock = {});
 
     // Runs the pending events of the application with painting paced, unless it ran them
     // less than a millisecond ago.
@@ -23,11 +29,13 @@ protected:
 
 private:
     void releaseHeld();
+    bool intervalPassed() const;
 
-    const int m_interval;
+    const qint64 m_intervalNs;
+    Clock m_clock;
     bool m_pumping = false;
-    QElapsedTimer m_sincePaint;
-    QElapsedTimer m_sinceRun;
+    std::optional<qint64> m_lastPaint; // by the clock
+    std::optional<qint64> m_lastRun;
     QTimer m_release;
     QList<QPointer<QWidget>> m_held;
 };
