@@ -1,5 +1,7 @@
 // The installation finder, which runs at every start, on a made-up home with every launcher
-// at once, then on the same home with a hostile file of each kind. Usage: bench_finder [RUNS]
+// at once, then on the same home with a hostile file of each kind; and the whole program
+// answering --installations on that home, its processor time and memory (budgets: 1 s and
+// 100 MB). Usage: bench_finder [RUNS]
 #include "platform/games/installations.h"
 
 #include "median.h"
@@ -9,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,26 @@ double findMilliseconds(const HostEnvironment &environment, int runs, qsizetype 
     return median(times);
 }
 
+// The processor time (user and system) and the largest resident memory of one run of the
+// program answering --installations in that home.
+std::pair<double, double> programCost(const QString &home)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::execl(TARNWICK_PROGRAM, TARNWICK_PROGRAM, "--installations", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("tarnwick --installations did not run");
+    const double seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {seconds * 1000, double(usage.ru_maxrss) / 1024};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -142,6 +168,9 @@ int main(int argc, char *argv[])
     const double hostile = findMilliseconds(environment, runs, found);
     std::printf("the same with a hostile file of each kind:                           %7.2f ms, %lld games\n", hostile,
                 static_cast<long long>(found));
+    const auto [cpu, memory] = programCost(home.path(QString()));
+    std::printf("tarnwick --installations there: %.0f ms of processor time (budget 1,000), %.1f MB at most (budget 100)\n", cpu,
+                memory);
     Home often;
     oneFolderNamedOften(often);
     HostEnvironment oftenEnvironment;
