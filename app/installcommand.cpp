@@ -46,7 +46,7 @@ int installFromCommandLine(const QList<QByteArray> &files)
     InstallWatch watch;
     waitAtMostHalfAMinute(watch);
     const InstallOutcome outcome = installDownloads(game ? &*game : nullptr, downloads, &watch);
-    printLines(stdout, outcome.lines);
+    printLines(stdout, outcome.lines());
     return outcome.complete ? 0 : 1;
 }
 
@@ -69,9 +69,9 @@ int uninstallFromCommandLine(const QString &name)
     waitAtMostHalfAMinute(watch);
     const RemovalOutcome outcome = removeDownload(game ? &*game : nullptr, name, &watch);
     if (!outcome.removed) {
-        printLines(stderr, {QStringLiteral("tarnwick: ") + outcome.lines.join(u'\n')});
+        printLines(stderr, {QStringLiteral("tarnwick: ") + outcome.lines().join(u'\n')});
         return 1;
     }
-    printLines(stdout, outcome.lines);
+    printLines(stdout, outcome.lines());
     return 0;
 }

@@ -121,8 +121,8 @@ double tarnwick(const QString &zip, const QString &folder, int fileCount)
     timer.start();
     const InstallOutcome outcome = installDownloads(&game, {HostPath(QFile::encodeName(zip))});
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (!outcome.complete || outcome.lines.size() != fileCount)
-        qFatal("the install failed: %s", qPrintable(outcome.lines.join(u'\n')));
+    if (!outcome.complete || outcome.lines().size() != fileCount)
+        qFatal("the install failed: %s", qPrintable(outcome.lines().join(u'\n')));
     return ms;
 }
 

@@ -258,7 +258,7 @@ void TestDownloads::everyFileLandsWhereTheGameLooks()
     const Game game(tree);
     const InstallOutcome outcome = game.install(downloadFile(tree, downloadName, download));
 
-    QStringList installed = outcome.lines.filter(QStringLiteral("installed "));
+    QStringList installed = outcome.lines().filter(QStringLiteral("installed "));
     installed.sort();
     QCOMPARE(installed, (QStringList{"installed Help/ReadMe.txt", "installed Maps/SCR-CityStreet.unr", "installed Textures/city.utx"}));
     QVERIFY(outcome.complete);
@@ -267,7 +267,7 @@ void TestDownloads::everyFileLandsWhereTheGameLooks()
     QCOMPARE(game.read("Help/ReadMe.txt"), readme);
     QVERIFY(!game.listing().join(u'\n').contains(u".tarnwick-"));
     if (downloadName.endsWith(u".umod")) {
-        QCOMPARE(outcome.lines.filter(QStringLiteral("Manifest")).size(), 2);
+        QCOMPARE(outcome.lines().filter(QStringLiteral("Manifest")).size(), 2);
         QCOMPARE(game.read("System/Manifest.ini"), QByteArray("(missing)"));
     }
 
@@ -286,8 +286,8 @@ void TestDownloads::looseFilesInstallAlone()
     const Game game(tree);
     const InstallOutcome map = game.install(downloadFile(tree, "SCR-CityStreet.unr", realMap()));
     const InstallOutcome textures = game.install(downloadFile(tree, "City.UTX", cityTextures()));
-    QCOMPARE(map.lines, QStringList{"installed Maps/SCR-CityStreet.unr"});
-    QCOMPARE(textures.lines, QStringList{"installed Textures/City.UTX"});
+    QCOMPARE(map.lines(), QStringList{"installed Maps/SCR-CityStreet.unr"});
+    QCOMPARE(textures.lines(), QStringList{"installed Textures/City.UTX"});
     QVERIFY(map.complete && textures.complete);
     QCOMPARE(game.read("Textures/City.UTX"), cityTextures());
 }
@@ -395,7 +395,7 @@ void TestDownloads::filesThereAlready()
         tree.file("prefix/drive_c/Unreal/" + existing, existingBytes);
     const QStringList before = game.listing();
     const InstallOutcome outcome = game.install(downloadFile(tree, "SCR-CityStreet.zip", archiveOf(ArchiveFormat::Zip, entries)));
-    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.lines(), lines);
     QCOMPARE(outcome.complete, complete);
     if (!existing.isEmpty())
         QCOMPARE(game.read(existing), existingBytes);
@@ -424,7 +424,7 @@ void TestDownloads::leftoversAreSwept()
     journal.flush();
     QCOMPARE(::flock(journal.handle(), LOCK_EX), 0);
     const InstallOutcome outcome = game.install(downloadFile(tree, "New.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")})));
-    QCOMPARE(outcome.lines, QStringList{"installed Maps/DM-New.unr"});
+    QCOMPARE(outcome.lines(), QStringList{"installed Maps/DM-New.unr"});
     QStringList expected = kept + QStringList{"DM-New.unr"};
     expected.sort();
     QStringList found = QDir(game.path("Maps")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -461,7 +461,7 @@ void TestDownloads::playersLinksAreFollowed()
     QVERIFY(QDir().rename(game.path(folder), moved));
     tree.link("prefix/drive_c/Unreal/" + folder, moved);
     const InstallOutcome outcome = game.install(downloadFile(tree, "Far.zip", archiveOf(ArchiveFormat::Zip, {file(entry, "far")})));
-    QCOMPARE(outcome.lines, QStringList{"installed " + folder + u'/' + QString::fromLatin1(entry)});
+    QCOMPARE(outcome.lines(), QStringList{"installed " + folder + u'/' + QString::fromLatin1(entry)});
     QCOMPARE(outcome.complete, true);
     QFile placed(moved + u'/' + QString::fromLatin1(entry));
     QVERIFY(placed.open(QIODevice::ReadOnly));
@@ -523,7 +523,7 @@ void TestDownloads::onlyBuiltInDecompressors()
     qputenv("PATH", QFile::encodeName(tree.path("bin")) + ':' + path);
     const InstallOutcome outcome = game.install(downloadFile(tree, "Pack.zip", download));
     qputenv("PATH", path);
-    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.lines(), lines);
     QVERIFY(!QFile::exists(tree.path("ran")));
 }
 
@@ -557,7 +557,7 @@ void TestDownloads::zipNamesInAnyLocale()
     const Game game(tree);
     const InstallOutcome outcome = game.install(downloadFile(tree, "Names.zip", storedZip(files)));
     std::setlocale(LC_ALL, locale.constData());
-    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.lines(), lines);
     QCOMPARE(outcome.complete, complete);
     for (const QString &line : lines) {
         if (line.startsWith(u"installed "))
@@ -575,7 +575,7 @@ void TestDownloads::modInstallerPathsAreHonouredWhereTheyFit()
                                   file("System\\Mod.u", "code"), file("System\\Mod.int", "text"), file("Music\\Tune.umx", "tune"),
                                   file("Help\\Mod\\Shot.bmp", "BM")};
     const InstallOutcome outcome = game.install(downloadFile(tree, "Mod.umod", umodOf(entries)));
-    QCOMPARE(outcome.lines, (QStringList{"installed Textures2/Extra.utx", "installed Textures/Wrong.utx", "installed System/Mod.u",
+    QCOMPARE(outcome.lines(), (QStringList{"installed Textures2/Extra.utx", "installed Textures/Wrong.utx", "installed System/Mod.u",
                                          "installed System/Mod.int", "installed Music/Tune.umx", "installed Help/Shot.bmp"}));
     QCOMPARE(game.read("Textures2/Extra.utx"), QByteArray("extra"));
 }
@@ -637,9 +637,10 @@ void TestDownloads::hostileDownloadsAreRefused()
     const Game game(tree);
     const QStringList before = game.listing();
     const InstallOutcome outcome = game.install(downloadFile(tree, name, download));
-    QVERIFY2(std::any_of(outcome.lines.cbegin(), outcome.lines.cend(), [&line](const QString &l) { return l.startsWith(line); }),
-             qPrintable(outcome.lines.join(u'\n')));
-    QVERIFY(outcome.lines.filter(QRegularExpression(QStringLiteral("^installed "))).isEmpty());
+    const QStringList lines = outcome.lines();
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&line](const QString &l) { return l.startsWith(line); }),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^installed "))).isEmpty());
     QVERIFY(!outcome.complete);
     QCOMPARE(game.listing(), before);
 }
@@ -659,7 +660,7 @@ void TestDownloads::fullDiskLeavesTheInstallationAsItWas()
     setrlimit(RLIMIT_FSIZE, &limited);
     const InstallOutcome outcome = game.install(download);
     setrlimit(RLIMIT_FSIZE, &old);
-    QCOMPARE(outcome.lines, (QStringList{"skipped SCR-CityStreet.unr: File too large", "skipped SCR-CityStreet.zip: nothing of it was installed"}));
+    QCOMPARE(outcome.lines(), (QStringList{"skipped SCR-CityStreet.unr: File too large", "skipped SCR-CityStreet.zip: nothing of it was installed"}));
     QCOMPARE(game.listing(), before);
 }
 
@@ -673,7 +674,7 @@ void TestDownloads::failedRenameTakesBackEveryRename()
     const QStringList before = game.listing();
     const DownloadEntries entries{file("A.unr", "a"), file("B.unr", "b"), file("C.utx", "c"), file("D.uax", "d")};
     const InstallOutcome outcome = game.install(downloadFile(tree, "Four.zip", archiveOf(ArchiveFormat::Zip, entries)));
-    QCOMPARE(outcome.lines, (QStringList{"skipped C.utx: it could not be put in place: Input/output error",
+    QCOMPARE(outcome.lines(), (QStringList{"skipped C.utx: it could not be put in place: Input/output error",
                                          "skipped Four.zip: nothing of it was installed"}));
     QCOMPARE(game.listing(), before);
 }
@@ -711,7 +712,7 @@ void TestDownloads::progressIsToldAndACancelTakesAllBack()
     const InstallOutcome outcome = installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &watch);
     QVERIFY(forward);
     QCOMPARE(files, (QStringList{"A.unr", "B.unr", "C.utx"}));
-    QCOMPARE(outcome.lines, (QStringList{"skipped Four.zip: the install was cancelled", "skipped Four.zip: nothing of it was installed"}));
+    QCOMPARE(outcome.lines(), (QStringList{"skipped Four.zip: the install was cancelled", "skipped Four.zip: nothing of it was installed"}));
     QVERIFY(!outcome.complete);
     QCOMPARE(game.listing(), before);
 
@@ -744,20 +745,20 @@ void TestDownloads::installsIntoOneGameFolderWaitForEachOther()
     InstallWatch patient;
     patient.patience = std::chrono::seconds(1);
     patient.waiting = [&told] { ++told; };
-    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &patient).lines,
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &patient).lines(),
              QStringList{"skipped New.zip: another install into this game folder did not end within 1 s"});
     QCOMPARE(told, 1);
 
     InstallWatch cancelled;
     cancelled.waiting = [&cancelled] { cancelled.cancelled = true; };
-    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &cancelled).lines,
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &cancelled).lines(),
              QStringList{"skipped New.zip: the install was cancelled"});
     QCOMPARE(game.listing(), before);
 
     InstallWatch waiting;
     std::thread ending;
     waiting.waiting = [&ending, &other] { ending = std::thread([&other] { QThread::msleep(200); other.reset(); }); };
-    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &waiting).lines,
+    QCOMPARE(installDownloads(&game.installation, {HostPath(QFile::encodeName(download))}, &waiting).lines(),
              QStringList{"installed Maps/DM-New.unr"});
     ending.join();
 }
@@ -804,13 +805,13 @@ void TestDownloads::withoutAnInstallationNothingIsInstalled()
     TestTree tree;
     const QString download = downloadFile(tree, "SCR-CityStreet.unr", realMap());
     const InstallOutcome none = installDownloads(nullptr, {HostPath(QFile::encodeName(download))});
-    QCOMPARE(none.lines, QStringList{"skipped SCR-CityStreet.unr: no installation of the game was found"});
+    QCOMPARE(none.lines(), QStringList{"skipped SCR-CityStreet.unr: no installation of the game was found"});
     QVERIFY(!none.complete);
 
     Game game(tree);
     QFile::remove(game.path("System/Unreal.ini"));
     const InstallOutcome unknown = game.install(download);
-    QCOMPARE(unknown.lines, QStringList{"skipped SCR-CityStreet.unr: the game's settings file was not found, so where the game "
+    QCOMPARE(unknown.lines(), QStringList{"skipped SCR-CityStreet.unr: the game's settings file was not found, so where the game "
                                         "looks for its files is not known"});
 }
 
@@ -832,7 +833,11 @@ void TestDownloads::installsAreRecorded()
     QByteArray large(300 * 1024, Qt::Uninitialized);
     QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
     const DownloadEntries entries{file("DM-Old.unr", "old"), file("DM-New.unr", "new"), file("Large.utx", large), file("ReadMe.txt", "read me")};
-    QVERIFY(game.install(downloadFile(tree, "Pack.zip", archiveOf(ArchiveFormat::Zip, entries))).complete);
+    const InstallOutcome installed = game.install(downloadFile(tree, "Pack.zip", archiveOf(ArchiveFormat::Zip, entries)));
+    QVERIFY(installed.complete);
+    // What each file came to, as typed entries the box and the command line tell alike.
+    QCOMPARE(installed.entries.first(), (InstallEntry{InstallEntry::Kind::Skipped, "DM-Old.unr", {}, "already installed"}));
+    QCOMPARE(installed.entries[1], (InstallEntry{InstallEntry::Kind::Installed, "DM-New.unr", "Maps/DM-New.unr", {}}));
     QVERIFY(game.install(downloadFile(tree, "Again.zip", archiveOf(ArchiveFormat::Zip, {file("DM-New.unr", "new")}))).complete);
 
     const QList<RecordedDownload> recorded = game.recorded();
@@ -911,7 +916,7 @@ void TestDownloads::removal()
         QVERIFY(game.install(downloadFile(tree, "Other.zip", archiveOf(ArchiveFormat::Zip, {file("DM-A.unr", "a"), file("DM-C.unr", "c")}))).complete);
 
     const RemovalOutcome outcome = game.remove(QStringLiteral("Pack.zip"));
-    QCOMPARE(outcome.lines, lines);
+    QCOMPARE(outcome.lines(), lines);
     QVERIFY(outcome.removed);
     QCOMPARE(game.read("Maps/DM-A.unr"), left);
     QVERIFY(!QFileInfo::exists(game.path("Help")));
@@ -919,12 +924,12 @@ void TestDownloads::removal()
     const QList<RecordedDownload> recorded = game.recorded();
     QVERIFY(std::none_of(recorded.cbegin(), recorded.cend(), [](const RecordedDownload &d) { return d.name == u"Pack.zip"; }));
     if (change == u"shared") {
-        QCOMPARE(game.remove(QStringLiteral("Other.zip")).lines, (QStringList{"removed Maps/DM-C.unr", "removed Maps/DM-A.unr"}));
+        QCOMPARE(game.remove(QStringLiteral("Other.zip")).lines(), (QStringList{"removed Maps/DM-C.unr", "removed Maps/DM-A.unr"}));
         QCOMPARE(game.listing(), before);
     }
     if (change.isEmpty()) {
         QCOMPARE(game.listing(), before);
-        QCOMPARE(game.remove(QStringLiteral("Pack.zip")).lines, QStringList{"no download named Pack.zip is recorded for this installation"});
+        QCOMPARE(game.remove(QStringLiteral("Pack.zip")).lines(), QStringList{"no download named Pack.zip is recorded for this installation"});
     }
 }
 
@@ -942,7 +947,7 @@ void TestDownloads::failedRemovalLeavesAllAsItWas()
     const QList<RecordedDownload> recorded = game.recorded();
     QCOMPARE(recorded.size(), 1);
     const RemovalOutcome outcome = game.remove(QStringLiteral("Four.zip"));
-    QCOMPARE(outcome.lines, QStringList{"Maps/DM-C.unr could not be removed: Input/output error"});
+    QCOMPARE(outcome.lines(), QStringList{"Maps/DM-C.unr could not be removed: Input/output error"});
     QVERIFY(!outcome.removed);
     QCOMPARE(game.listing(), installed);
     QCOMPARE(game.recorded(), recorded);

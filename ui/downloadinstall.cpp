@@ -115,7 +115,7 @@ void DownloadInstall::offerRemoval(const HostPath &file)
     if (m_platform.showMessage(removalQuestion(*download), MessageStyle::YesNoDefaultNo, removalTitle) == Answer::Yes) {
         const RemovalOutcome outcome = removeOffTheWindowsThread(download->name);
         m_mapList.setPath(m_mapList.path());
-        m_platform.showMessage(boxText(outcome.lines), MessageStyle::Ok, removalTitle);
+        m_platform.showMessage(boxText(outcome.lines()), MessageStyle::Ok, removalTitle);
     }
     m_window.show();
 }
@@ -137,7 +137,7 @@ void DownloadInstall::install(const QList<HostPath> &downloads)
         return;
     const InstallOutcome outcome = installOffTheWindowsThread(downloads);
     m_mapList.setPath(m_mapList.path());
-    tellOverHiddenWindow(m_platform, m_window, boxText(outcome.lines), QStringLiteral("Install Maps"));
+    tellOverHiddenWindow(m_platform, m_window, boxText(outcome.lines()), QStringLiteral("Install Maps"));
 }
 
 // On a helper thread, while the window steps aside for the progress box: the window's own

@@ -23,7 +23,7 @@ QString textOf(const QByteArray &utf8)
 
 RemovalOutcome refused(const QString &why)
 {
-    return {{why}, false};
+    return {{{RemovalEntry::Kind::Refused, {}, why}}, false};
 }
 
 // Whether the file is still the one the install placed.
@@ -91,7 +91,7 @@ public:
         for (auto folder = m_download.folders.crbegin(); folder != m_download.folders.crend(); ++folder)
             ::rmdir(folder->c_str());
         m_journal.ended();
-        return {m_lines, true};
+        return {m_entries, true};
     }
 
 private:
@@ -110,16 +110,16 @@ private:
             if (RecordedFile *other = heldElsewhere(m_others, file.path, holder)) {
                 other->placed = other->placed || file.placed;
                 if (file.placed)
-                    m_lines << QStringLiteral("kept %1: %2 holds it too").arg(shown, holder);
+                    m_entries.append({RemovalEntry::Kind::Shared, shown, holder});
             } else if (!file.placed) {
                 continue;
             } else if (!file.path.exists()) {
-                m_lines << QStringLiteral("%1 was gone already").arg(shown);
+                m_entries.append({RemovalEntry::Kind::Gone, shown, {}});
             } else if (!unchanged(file)) {
-                m_lines << QStringLiteral("kept %1: it changed since it was installed").arg(shown);
+                m_entries.append({RemovalEntry::Kind::Changed, shown, {}});
             } else {
                 m_going.append(file);
-                m_lines << QStringLiteral("removed %1").arg(shown);
+                m_entries.append({RemovalEntry::Kind::Removed, shown, {}});
             }
         }
     }
@@ -160,11 +160,36 @@ private:
     QList<RecordedDownload> m_others;
     QList<RecordedFile> m_going;
     QList<Moved> m_moved;
-    QStringList m_lines;
+    QList<RemovalEntry> m_entries;
     InstallJournal m_journal;
 };
 
 } // namespace
+
+QString RemovalEntry::line() const
+{
+    switch (kind) {
+    case Kind::Removed:
+        return QStringLiteral("removed ") + file;
+    case Kind::Changed:
+        return QStringLiteral("kept %1: it changed since it was installed").arg(file);
+    case Kind::Shared:
+        return QStringLiteral("kept %1: %2 holds it too").arg(file, reason);
+    case Kind::Gone:
+        return QStringLiteral("%1 was gone already").arg(file);
+    case Kind::Refused:
+        return reason;
+    }
+    return {};
+}
+
+QStringList RemovalOutcome::lines() const
+{
+    QStringList lines;
+    for (const RemovalEntry &entry : entries)
+        lines << entry.line();
+    return lines;
+}
 
 RemovalOutcome removeDownload(const Installation *game, const QString &name, InstallWatch *watch)
 {

@@ -2,12 +2,31 @@
 
 #include "platform/downloads/mapinstaller.h"
 
-// What removing a download did, a line per file: "removed RELATIVE/PATH", "kept RELATIVE/PATH:
-// REASON", "RELATIVE/PATH was gone already"; or why nothing was removed.
+// What removing a download did with one of its files, or why nothing was removed.
+struct RemovalEntry
+{
+    enum class Kind {
+        Removed,
+        Changed, // kept: it changed since it was installed
+        Shared,  // kept: the recorded download `other` holds it too
+        Gone,    // it was not there any more
+        Refused, // nothing was removed, for `reason`
+    };
+    Kind kind;
+    QString file;   // below the game folder
+    QString reason; // the download that holds it too, or why nothing was removed
+
+    // As the box and the command line tell it: "removed RELATIVE/PATH", "kept RELATIVE/PATH:
+    // REASON", "RELATIVE/PATH was gone already", or the reason.
+    QString line() const;
+};
+
 struct RemovalOutcome
 {
-    QStringList lines;
+    QList<RemovalEntry> entries;
     bool removed = false; // the files went, and the download is no longer recorded
+
+    QStringList lines() const;
 };
 
 // Removes a recorded download from the installation, all or nothing: the files its install put

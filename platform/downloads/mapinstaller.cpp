@@ -122,14 +122,14 @@ public:
         if (stopped())
             refuse(m_downloadName, whyStopped());
         if (!m_refused && m_files == 0) {
-            m_outcome.lines.append(QStringLiteral("nothing to install in %1").arg(m_downloadName));
+            m_outcome.entries.append({InstallEntry::Kind::Empty, m_downloadName, {}, {}});
             m_outcome.complete = false;
         }
         if (!m_refused)
             putInPlace();
         if (m_refused) {
             undo();
-            m_outcome.lines.append(QStringLiteral("skipped %1: nothing of it was installed").arg(m_downloadName));
+            skip(m_downloadName, QStringLiteral("nothing of it was installed"));
             m_outcome.complete = false;
         }
         m_journal.ended();
@@ -286,7 +286,7 @@ private:
             ? QStringLiteral("another file of that name is in the download")
             : QStringLiteral("%1 is there already with other bytes, and is not replaced").arg(textOf(waiting.relative));
         if (isGameFile)
-            m_conflicts.append(QStringLiteral("skipped %1: %2").arg(waiting.name, why));
+            m_conflicts.append({InstallEntry::Kind::Skipped, waiting.name, {}, why});
         else
             skip(waiting.name, why);
     }
@@ -355,7 +355,7 @@ private:
     void putInPlace()
     {
         if (!m_conflicts.isEmpty()) {
-            m_outcome.lines.append(m_conflicts);
+            m_outcome.entries.append(m_conflicts);
             m_refused = true;
             return;
         }
@@ -379,7 +379,7 @@ private:
         for (const Waiting &waiting : std::as_const(m_waiting)) {
             if (!folders.contains(waiting.destination.parent()))
                 folders.append(waiting.destination.parent());
-            m_outcome.lines.append(QStringLiteral("installed %1").arg(textOf(waiting.relative)));
+            m_outcome.entries.append({InstallEntry::Kind::Installed, waiting.name, waiting.relative, {}});
         }
         for (const HostPath &folder : std::as_const(folders))
             flushFolder(folder);
@@ -418,7 +418,7 @@ private:
         if (download.placedCount() == 0)
             return;
         if (const QString why = m_record.add(download); !why.isEmpty())
-            m_outcome.lines.append(QStringLiteral("not recorded, so it cannot be removed again: %1").arg(why));
+            m_outcome.entries.append({InstallEntry::Kind::Unrecorded, m_downloadName, {}, why});
     }
 
     // Every waiting file's bytes on the disk before any is renamed into place: the file
@@ -456,7 +456,7 @@ private:
 
     void skip(const QString &name, const QString &why)
     {
-        m_outcome.lines.append(QStringLiteral("skipped %1: %2").arg(name, why));
+        m_outcome.entries.append({InstallEntry::Kind::Skipped, name, {}, why});
     }
 
     void refuse(const QString &name, const QString &why)
@@ -497,7 +497,7 @@ private:
     QSet<HostPath> m_temporaries; // thousands, each taken out as it is placed
     QList<HostPath> m_madeFolders;
     QSet<HostPath> m_knownFolders; // folders there, or made
-    QStringList m_conflicts;
+    QList<InstallEntry> m_conflicts;
     QList<std::pair<RecordedFile, qsizetype>> m_found; // the download's files there already with the same bytes, and their hashes' tickets
     BackgroundHashes m_hashes;
     InstallOutcome m_outcome;
@@ -510,10 +510,33 @@ private:
 // A download of which nothing was read.
 InstallOutcome skipped(const HostPath &download, const QString &why)
 {
-    return {{QStringLiteral("skipped %1: %2").arg(nameOf(download), why)}, false};
+    return {{{InstallEntry::Kind::Skipped, nameOf(download), {}, why}}, false};
 }
 
 } // namespace
+
+QString InstallEntry::line() const
+{
+    switch (kind) {
+    case Kind::Installed:
+        return QStringLiteral("installed ") + textOf(destination);
+    case Kind::Skipped:
+        return QStringLiteral("skipped %1: %2").arg(entry, reason);
+    case Kind::Empty:
+        return QStringLiteral("nothing to install in %1").arg(entry);
+    case Kind::Unrecorded:
+        return QStringLiteral("not recorded, so it cannot be removed again: %1").arg(reason);
+    }
+    return {};
+}
+
+QStringList InstallOutcome::lines() const
+{
+    QStringList lines;
+    for (const InstallEntry &entry : entries)
+        lines << entry.line();
+    return lines;
+}
 
 InstallOutcome MapInstaller::install(const HostPath &download, InstallWatch *watch)
 {
@@ -559,7 +582,7 @@ InstallOutcome installDownloads(const Installation *game, const QList<HostPath> 
     InstallOutcome outcome;
     for (const HostPath &download : downloads) {
         const InstallOutcome one = places ? MapInstaller(*places).install(download, watch) : skipped(download, failure);
-        outcome.lines.append(one.lines);
+        outcome.entries.append(one.entries);
         outcome.complete = outcome.complete && one.complete;
     }
     return outcome;

@@ -8,14 +8,34 @@
 #include <chrono>
 #include <functional>
 
-// What installing one download did, a line per file: "installed RELATIVE/PATH" for a file put
-// in place, "skipped NAME: REASON" for one that was not.
+// What an install did with one file of a download, or with the download as a whole.
+struct InstallEntry
+{
+    enum class Kind {
+        Installed,  // put in place at `destination`
+        Skipped,    // `entry` was not installed, for `reason`
+        Empty,      // the download `entry` holds no file
+        Unrecorded, // installed, but not in the record, for `reason`
+    };
+    Kind kind;
+    QString entry;          // the file's path in the download, or the download's name
+    QByteArray destination; // below the game folder
+    QString reason;
+
+    // As the box and the command line tell it: "installed RELATIVE/PATH", "skipped NAME:
+    // REASON", "nothing to install in NAME".
+    QString line() const;
+    friend bool operator==(const InstallEntry &, const InstallEntry &) = default;
+};
+
 struct InstallOutcome
 {
-    QStringList lines;
+    QList<InstallEntry> entries;
     // Every file of the game's in the download is in the installation now: installed, or
     // there already with the same bytes.
     bool complete = true;
+
+    QStringList lines() const;
 };
 
 // What an install tells as it goes, and how it is asked to stop; used from the installing
