@@ -18,8 +18,9 @@ prefix="${WINEPREFIX:-$HOME/.wine}"
 if ! ls "$prefix"/dosdevices/c:/[Uu][Nn][Rr][Ee][Aa][Ll]/[Ss][Yy][Ss][Tt][Ee][Mm]/[Uu][Nn][Rr][Ee][Aa][Ll].[Ee][Xx][Ee] >/dev/null 2>&1 \
     && [ -z "$("$build/app/tarnwick" --installations)" ]; then
     sample="$build/sample-prefix"
-    bash "$root/tools/make-sample-prefix.sh" "$sample" real >/dev/null
+    MAKE_MAP="$build/tools/make_map" bash "$root/tools/make-sample-prefix.sh" "$sample" full "$build/sample-downloads" >/dev/null
     echo "No Unreal installation found (in $prefix, nor Lutris, Bottles, Heroic, Steam or a native build): starting on the sample installation in $sample."
+    echo "To try installing, drop a sample download from $build/sample-downloads on the window (DM-Saltmarsh.zip, DK-Lowlight.umod)."
     export WINEPREFIX="$sample"
 fi
 exec "$build/app/tarnwick"

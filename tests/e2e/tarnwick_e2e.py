@@ -36,8 +36,9 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
 
 
-def sample_prefix(folder):
-    subprocess.run(["bash", SAMPLE_SCRIPT, folder], check=True, capture_output=True)
+def sample_prefix(folder, *mode):
+    """The sample prefix of the tests; with "full" and a downloads folder, as the run command makes it."""
+    subprocess.run(["bash", SAMPLE_SCRIPT, folder, *mode], check=True, capture_output=True)
     return folder
 
 
