@@ -85,8 +85,7 @@ public:
             if (!bots->whyNot().isEmpty())
                 return tell(failure, bots->whyNot());
         }
-        const QString command = MapLauncher::mapCommand(fileName, m_options);
-        return m_request.dryRun ? dryRun(command, bots) : start(command, bots);
+        return m_request.dryRun ? dryRun(MapLauncher::mapCommand(fileName, m_options), bots) : start(fileName, bots);
     }
 
 private:
@@ -166,16 +165,24 @@ private:
         return 0;
     }
 
-    int start(const QString &command, const std::optional<BotSetting> &bots)
+    // As the window's dialog starts a match: the bots first, then the game, then the record.
+    int start(const QString &fileName, const std::optional<BotSetting> &bots)
     {
-        if (bots) {
-            if (const QString why = bots->apply(); !why.isEmpty())
-                return tell(failure, why);
+        const MatchStarter starter{[&bots](const MatchOptions &) { return bots ? bots->apply() : QString(); },
+                                   [this](const QString &command) { m_launcher.runCommand(command, WindowMode::ShowMinimized); },
+                                   [this](const QString &map) { PlayRecord::noteStarted(m_launcher.installationToStart(), map); }};
+        const MatchStart started = startMatchWith(starter, fileName, m_options);
+        switch (started.result) {
+        case MatchStart::Result::Started:
+            return 0;
+        case MatchStart::Result::NameRefused:
+            return tell(failure, fileName + QStringLiteral(": the name holds a character Windows does not allow in names"));
+        case MatchStart::Result::SettingsRefused:
+            return tell(failure, started.detail);
+        case MatchStart::Result::NothingRuns:
+            return tell(failure, QStringLiteral("nothing can start \"%1\"").arg(started.detail));
         }
-        if (const int status = launch(command); status != 0)
-            return status;
-        PlayRecord::noteStarted(m_launcher.installationToStart(), HostNames::toText(m_map.fileName()));
-        return 0;
+        return tell(failure, QStringLiteral("the game did not start"));
     }
 
     // Through the routes the window starts the game by, minimized as it starts it.

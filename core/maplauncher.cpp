@@ -91,31 +91,44 @@ void MapLauncher::startMatchOn(const QString &fileName, const MatchOptions &opti
     start(fileName, options);
 }
 
+MatchStart startMatchWith(const MatchStarter &starter, const QString &fileName, const MatchOptions &options)
+{
+    if (!MapLauncher::fitsAQuotedTemplate(fileName))
+        return {MatchStart::Result::NameRefused, {}};
+    const bool plain = options == MatchOptions{};
+    if (const QString why = plain ? QString() : starter.prepare(options); !why.isEmpty())
+        return {MatchStart::Result::SettingsRefused, why};
+    const QString command = MapLauncher::mapCommand(fileName, options);
+    try {
+        starter.run(command);
+    } catch (const PlatformError &) {
+        return {MatchStart::Result::NothingRuns, command};
+    }
+    starter.started(fileName);
+    return {MatchStart::Result::Started, {}};
+}
+
 void MapLauncher::start(const QString &fileName, const MatchOptions &options)
 {
-    if (!fitsAQuotedTemplate(fileName)) {
-        tellUser(QStringLiteral("The level \"%1\" could not be started: its name holds a character that "
-                                "Windows does not allow in names.")
-                     .arg(fileName),
-                 launchFailedTitle);
+    const MatchStarter starter{[this](const MatchOptions &match) { return m_platform.prepareMatch(match); },
+                               [this](const QString &command) { m_platform.runCommand(command, WindowMode::ShowMinimized); },
+                               [this](const QString &map) { m_platform.mapStarted(map); }};
+    const MatchStart start = startMatchWith(starter, fileName, options);
+    switch (start.result) {
+    case MatchStart::Result::Started:
         return;
+    case MatchStart::Result::NameRefused:
+        return tellUser(QStringLiteral("The level \"%1\" could not be started: its name holds a character that "
+                                       "Windows does not allow in names.")
+                            .arg(fileName),
+                        launchFailedTitle);
+    case MatchStart::Result::SettingsRefused:
+        return tellUser(QStringLiteral("The level could not be started: the game's settings cannot take the bots.\r%1").arg(start.detail),
+                        launchFailedTitle);
+    case MatchStart::Result::NothingRuns:
+        return tellUser(QStringLiteral("The level could not be started: nothing could run \"%1\".").arg(start.detail),
+                        launchFailedTitle);
     }
-    // A plain start leaves the game's settings as they are.
-    const bool plain = options == MatchOptions{};
-    if (const QString why = plain ? QString() : m_platform.prepareMatch(options); !why.isEmpty()) {
-        tellUser(QStringLiteral("The level could not be started: the game's settings cannot take the bots.\r%1").arg(why),
-                 launchFailedTitle);
-        return;
-    }
-    const QString command = mapCommand(fileName, options);
-    try {
-        m_platform.runCommand(command, WindowMode::ShowMinimized);
-    } catch (const PlatformError &) {
-        tellUser(QStringLiteral("The level could not be started: nothing could run \"%1\".").arg(command),
-                 launchFailedTitle);
-        return;
-    }
-    m_platform.mapStarted(fileName);
 }
 
 void MapLauncher::openWebSite()

@@ -4,8 +4,32 @@
 #include "platform/matchoptions.h"
 
 #include <QString>
+#include <functional>
 
 class Platform;
+
+// What starting the game on a map asks of the machine, in this order: the match's bots written
+// to the game's settings (why they cannot be, or empty text), the command run (throwing
+// PlatformError when nothing can run it), and the start noted for the player.
+struct MatchStarter
+{
+    std::function<QString(const MatchOptions &options)> prepare;
+    std::function<void(const QString &command)> run;
+    std::function<void(const QString &fileName)> started;
+};
+
+// How a start ended; `detail` is the settings' reason, or the command nothing could run.
+struct MatchStart
+{
+    enum class Result { Started, NameRefused, SettingsRefused, NothingRuns };
+    Result result;
+    QString detail;
+};
+
+// Starts the game on the map as a match, for the window and the command line alike: a name the
+// game's handler cannot take quoted is refused; the bots go first, and a settings file that
+// cannot take them starts nothing; a plain start leaves the settings as they are.
+MatchStart startMatchWith(const MatchStarter &starter, const QString &fileName, const MatchOptions &options);
 
 // Starts the game on the selected map, and opens the community web site, through the
 // system's launcher.

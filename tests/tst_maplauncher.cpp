@@ -1,5 +1,6 @@
 #include "fakeplatform.h"
 #include "core/maplauncher.h"
+#include "platform/platformerror.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private slots:
     void matchOptionsFollowTheMapsName();
     void matchStartsAfterItsBots();
     void settingsThatRefuseTheBotsStartNothing();
+    void oneOrderForEveryStart_data();
+    void oneOrderForEveryStart();
 };
 
 void TestMapLauncher::launchesSelectedMap_data()
@@ -206,6 +209,55 @@ void TestMapLauncher::webLinkFailsSilently()
     MapLauncher(form.platform, form.window()).openWebSite();
     QCOMPARE(form.platform.log, QStringList{"run:start.exe http://www.brackenfold.example/brackenfold"});
     QVERIFY(form.platform.messages.isEmpty());
+}
+
+void TestMapLauncher::oneOrderForEveryStart_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("bots"); // -1: a plain start
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("result");
+
+    using R = MatchStart::Result;
+    QTest::newRow("plain: the settings untouched") << "DM-Deck16.unr" << -1 << "" << true
+                                                   << QStringList{"run:start.exe unreal://DM-Deck16.unr", "started:DM-Deck16.unr"} << int(R::Started);
+    QTest::newRow("bots first, then the game") << "DM-Deck16.unr" << 8 << "" << true
+                                               << QStringList{"prepare:8", "run:start.exe unreal://DM-Deck16.unr", "started:DM-Deck16.unr"}
+                                               << int(R::Started);
+    QTest::newRow("settings refused: nothing runs") << "DM-Deck16.unr" << 8 << "read-only" << true << QStringList{"prepare:8"}
+                                                    << int(R::SettingsRefused);
+    QTest::newRow("nothing can run it: no start noted") << "DM-Deck16.unr" << 8 << "" << false
+                                                        << QStringList{"prepare:8", "run:start.exe unreal://DM-Deck16.unr"} << int(R::NothingRuns);
+    QTest::newRow("a name the handler cannot take") << "DM-\"Q\".unr" << 8 << "" << true << QStringList() << int(R::NameRefused);
+}
+
+// The window's dialog and --play start a match through the one sequence.
+void TestMapLauncher::oneOrderForEveryStart()
+{
+    QFETCH(QString, map);
+    QFETCH(int, bots);
+    QFETCH(QString, refusal);
+    QFETCH(bool, runs);
+    QFETCH(QStringList, steps);
+    QFETCH(int, result);
+    QStringList done;
+    const MatchStarter starter{[&](const MatchOptions &options) {
+                                   done << QStringLiteral("prepare:%1").arg(options.bots.value_or(-1));
+                                   return refusal;
+                               },
+                               [&](const QString &command) {
+                                   done << QStringLiteral("run:") + command;
+                                   if (!runs)
+                                       throw PlatformError(PlatformError::Kind::Missing, QStringLiteral("no program"));
+                               },
+                               [&](const QString &started) { done << QStringLiteral("started:") + started; }};
+    MatchOptions options;
+    if (bots >= 0)
+        options.bots = bots;
+    QCOMPARE(int(startMatchWith(starter, map, options).result), result);
+    QCOMPARE(done, steps);
 }
 
 QTEST_GUILESS_MAIN(TestMapLauncher)
