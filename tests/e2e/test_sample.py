@@ -59,6 +59,17 @@ class SampleTest(TarnwickTest):
                               text=True, timeout=30)
         self.assertEqual((done.returncode, done.stdout), (0, "installed Maps/DK-Lowlight.unr\n"), done.stderr)
 
+    def test_a_game_folder_no_finder_names_is_an_installation_by_its_layout(self):
+        """With an empty home and no prefix set, the sample's game folder is found by its layout:
+        its maps are checked against its own settings and packages."""
+        maps = os.path.join(self.prefix, "drive_c", "Unreal", "Maps")
+        env = {key: value for key, value in os.environ.items() if key != "WINEPREFIX"}
+        done = subprocess.run([TARNWICK, "--map-info", os.path.join(maps, "REAL-Sunspire.unr"), os.path.join(maps, "DM-Ashfall.unr")],
+                              env={**env, "HOME": os.path.join(self.folder, "empty-home")}, capture_output=True, text=True,
+                              timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([line.split("\t")[-1] for line in done.stdout.splitlines()], ["needs Skyforge", "ok"])
+
 
 if __name__ == "__main__":
     unittest.main()
