@@ -67,7 +67,7 @@ public:
         : m_record(record)
         , m_download(downloads.takeAt(index))
         , m_others(std::move(downloads))
-        , m_journal(tarnwickDataFolder() / "journal")
+        , m_journal(InstallJournal::defaultFolder())
     {
     }
 

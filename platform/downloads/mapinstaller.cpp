@@ -95,12 +95,12 @@ constexpr qint64 writtenBackAtOnce = 256 * 1024;
 class Unpacking
 {
 public:
-    Unpacking(const InstallPlaces &places, const HostPath &download, const HostPath &dataFolder, InstallWatch *watch)
+    Unpacking(const InstallPlaces &places, const HostPath &download, InstallWatch *watch)
         : m_places(places)
         , m_downloadName(nameOf(download))
         , m_watch(watch)
-        , m_record(dataFolder, places.gameFolder())
-        , m_journalFolder(dataFolder / "journal")
+        , m_record(tarnwickDataFolder(), places.gameFolder())
+        , m_journalFolder(InstallJournal::defaultFolder())
         , m_journal(m_journalFolder)
     {
         struct stat status {};
@@ -546,12 +546,12 @@ InstallOutcome MapInstaller::install(const HostPath &download, InstallWatch *wat
         return skipped(download, failure);
     // Declared first, it ends last: a stop asked for ends the process once all is taken back.
     const StopSignals stopping;
-    return Unpacking(m_places, download, tarnwickDataFolder(), watch).run(*reader);
+    return Unpacking(m_places, download, watch).run(*reader);
 }
 
 std::optional<Descriptor> takeGameFolder(const HostPath &gameFolder, InstallWatch *watch)
 {
-    const HostPath journals = tarnwickDataFolder() / "journal";
+    const HostPath journals = InstallJournal::defaultFolder();
     for (const QString &line : InstallJournal::rollBackUnfinished(journals))
         qCInfo(downloadsLog).noquote() << line;
     QElapsedTimer waited;
