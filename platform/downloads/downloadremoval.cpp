@@ -8,6 +8,7 @@
 #include "platform/files/stopsignals.h"
 #include "platform/games/installations.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -45,18 +46,23 @@ qsizetype newestNamed(const QList<RecordedDownload> &downloads, const QString &n
     return -1;
 }
 
-// Another recorded download holding the file: the one that keeps it when this one goes.
-RecordedFile *heldElsewhere(QList<RecordedDownload> &others, const HostPath &path, QString &holder)
+// Each file the other recorded downloads hold, by its path, with the download's name: the one
+// that keeps it when this one goes. The first to hold it answers.
+struct Holder
 {
+    RecordedFile *file;
+    QString download;
+};
+QHash<HostPath, Holder> holdersIn(QList<RecordedDownload> &others)
+{
+    QHash<HostPath, Holder> holders;
     for (RecordedDownload &other : others) {
         for (RecordedFile &file : other.files) {
-            if (file.path == path) {
-                holder = other.name;
-                return &file;
-            }
+            if (!holders.contains(file.path))
+                holders.insert(file.path, {&file, other.name});
         }
     }
-    return nullptr;
+    return holders;
 }
 
 // The files moved aside, put back or removed together.
@@ -104,13 +110,13 @@ private:
     // Which of the download's files go; a file another download holds passes to it.
     void plan()
     {
+        const QHash<HostPath, Holder> holders = holdersIn(m_others);
         for (const RecordedFile &file : std::as_const(m_download.files)) {
             const QString shown = textOf(file.relative);
-            QString holder;
-            if (RecordedFile *other = heldElsewhere(m_others, file.path, holder)) {
-                other->placed = other->placed || file.placed;
+            if (const auto held = holders.constFind(file.path); held != holders.cend()) {
+                held->file->placed = held->file->placed || file.placed;
                 if (file.placed)
-                    m_entries.append({RemovalEntry::Kind::Shared, shown, holder});
+                    m_entries.append({RemovalEntry::Kind::Shared, shown, held->download});
             } else if (!file.placed) {
                 continue;
             } else if (!file.path.exists()) {
