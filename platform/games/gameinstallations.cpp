@@ -101,23 +101,44 @@ const Installation *GameInstallations::holding(const HostPath &path) const
     return byLayoutAbove(real.isFolder() ? real : real.parent());
 }
 
+// Each folder is looked at once: the maps of a folder outside every game folder, asked one by
+// one, do not list the folders above it again each.
 const Installation *GameInstallations::byLayoutAbove(const HostPath &realFolder) const
 {
     HostPath folder = realFolder;
     for (int level = 0; level <= levelsAbove && !folder.isEmpty(); ++level) {
-        if (std::optional<Installation> laidOut = installationLaidOutAt(folder, m_winePrefix)) {
-            const QMutexLocker lock(&m_learned->mutex);
-            m_learned->byLayout.push_back(std::move(*laidOut));
-            m_learned->folders.append({folder, -1, &m_learned->byLayout.back()});
-            sortLongestFirst(m_learned->folders);
-            return &m_learned->byLayout.back();
-        }
+        if (const Installation *laidOut = laidOutAt(folder))
+            return laidOut;
         const HostPath above = folder.parent();
         if (above == folder)
             break;
         folder = above;
     }
     return nullptr;
+}
+
+const Installation *GameInstallations::laidOutAt(const HostPath &folder) const
+{
+    {
+        const QMutexLocker lock(&m_learned->mutex);
+        if (m_learned->noGame.contains(folder))
+            return nullptr;
+    }
+    std::optional<Installation> laidOut = installationLaidOutAt(folder, m_winePrefix);
+    const QMutexLocker lock(&m_learned->mutex);
+    if (!laidOut) {
+        m_learned->noGame.insert(folder);
+        return nullptr;
+    }
+    // Another thread may have learned it meanwhile.
+    for (const Found &found : std::as_const(m_learned->folders)) {
+        if (found.realFolder == folder)
+            return of(found);
+    }
+    m_learned->byLayout.push_back(std::move(*laidOut));
+    m_learned->folders.append({folder, -1, &m_learned->byLayout.back()});
+    sortLongestFirst(m_learned->folders);
+    return &m_learned->byLayout.back();
 }
 
 const Installation *GameInstallations::forShownFolder(const HostPath &shown) const

@@ -3,6 +3,7 @@
 #include "platform/games/installations.h"
 
 #include <QMutex>
+#include <QSet>
 #include <deque>
 #include <memory>
 
@@ -49,8 +50,11 @@ private:
         QMutex mutex;
         std::deque<Installation> byLayout; // kept where they are: callers hold their addresses
         QList<Found> folders;              // every game folder known, the longest first
+        QSet<HostPath> noGame;             // folders looked at that are no game folder
     };
     const Installation *byLayoutAbove(const HostPath &realFolder) const;
+    // The installation laid out at the folder, learned once; nothing for no game folder.
+    const Installation *laidOutAt(const HostPath &folder) const;
     const Installation *of(const Found &found) const { return found.index >= 0 ? &m_found[found.index] : found.learned; }
 
     QList<Installation> m_found;
